@@ -1,0 +1,16 @@
+// Console output on standard output: catalogue messages, DOS line ends, a small %s/%d formatter.
+#pragma once
+
+#include <stdint.h>
+
+// Writes text, turning each line feed into CR LF as a DOS text stream does.
+void PrintText(const char* text);
+void PrintChar(char c);
+void PrintMessage(uint16_t number);
+// The message followed by a line end.
+void PrintMessageLine(uint16_t number);
+// Formats the message with %s (text) and %d (int) arguments, then prints it.
+void PrintFormatted(uint16_t number, ...);
+
+// Formats into `out` (always terminated, cut at capacity - 1). Knows %s, %d, %0Nd and %%.
+void FormatText(char* out, uint16_t capacity, const char* format, ...);

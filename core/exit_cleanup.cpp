@@ -1,0 +1,28 @@
+// The clean-up that runs at every exit: blocks freed, flat real mode left, files closed, mailbox ended.
+#include "core/exit_cleanup.h"
+
+#include "core/open_files.h"
+#include "engine/flash_transfer.h"
+#include "platform/firmware.h"
+#include "platform/platform.h"
+
+namespace {
+
+void FreeBlock(DosBlock& block)
+{
+    if (block.segment == 0) return;
+    DosFree(block.segment);
+    block.segment = 0;
+}
+
+}  // namespace
+
+void ExitCleanup()
+{
+    FreeBlock(TransferBuffer);
+    FreeBlock(FlashCommandBlock);
+    FreeBlock(MailboxHeaderRecord);
+    SetFlatMode(false);
+    CloseOpenFiles();
+    if (MailboxPresent) MailboxCommand(2);
+}

@@ -1,0 +1,31 @@
+// RunOptions: what the command line asks for, and its parser.
+#pragma once
+
+#include <stdint.h>
+
+enum RunMode : uint16_t {
+    RunModeNone = 0,  // interactive
+    RunModeUpdate = 1,
+    RunModeCmosResetOnly = 4,
+    RunModeMicrocode = 5,
+};
+
+enum : uint16_t { PasswordFileNameSize = 13 };  // 12 characters and the terminator
+
+struct RunOptionsRecord {
+    uint16_t mode;
+    uint16_t cmosReset;
+    uint16_t noExitToDos;
+    uint16_t powerCycle;
+    uint16_t forceLogo;
+    uint16_t passwordFileGiven;
+    char passwordFileName[PasswordFileNameSize];
+};
+
+extern RunOptionsRecord RunOptions;
+extern const char UtilityVersion[];
+
+// Reads the program's arguments into RunOptions. False: the command line is not valid
+// (the caller prints the usage text and ends).
+bool ParseCommandLine();
+void PrintUsage();

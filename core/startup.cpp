@@ -1,0 +1,73 @@
+// Start-up: from program entry to the hand-over to the unattended or the interactive mode.
+#include "core/console.h"
+#include "core/exit_cleanup.h"
+#include "core/modes.h"
+#include "core/password.h"
+#include "core/run_options.h"
+#include "core/startup_state.h"
+#include "engine/flash_transfer.h"
+#include "engine/platform_query.h"
+#include "platform/board_controller.h"
+#include "platform/firmware.h"
+#include "platform/platform.h"
+#include "platform/timer.h"
+
+uint16_t BoardId;
+
+namespace {
+
+enum : uint16_t { CmosUpperIndexPort = 0x72, CmosUpperDataPort = 0x73 };
+
+[[noreturn]] void Refuse(uint16_t message)
+{
+    PrintMessageLine(message);
+    DosExit(1);
+}
+
+DosBlock AllocateOrRefuse(uint32_t bytes)
+{
+    DosBlock block = {DosAllocate(bytes)};
+    if (block.segment == 0) Refuse(73);
+    return block;
+}
+
+// The work areas and the bank loop rely on whole 4 KB banks that fit one work area.
+bool UsableImageSize(uint32_t size) { return size != 0 && size % 4096 == 0 && size <= WorkAreaSpacing; }
+
+}  // namespace
+
+void QuorinMain()
+{
+    CompareRegion2 = true;
+    DosIgnoreBreak();
+    DosFailCriticalErrors();
+    if (InProtectedMode()) Refuse(72);
+
+    SetFlatMode(true);
+    DosAtExit(ExitCleanup);
+    OutPort8(CmosUpperIndexPort, 0xF1);
+    OutPort8(CmosUpperDataPort, 0x00);
+
+    if (!ParseCommandLine()) {
+        PrintUsage();
+        DosExit(1);
+    }
+    BoardId = ReadBoardId();
+    if (BoardId < OldestSupportedBoard) Refuse(71);
+    EnableTimerGate();
+    PrepareBoardController(BoardId);
+    if (RunOptions.passwordFileGiven) LoadPasswordFile();
+
+    TransferBuffer = AllocateOrRefuse(TransferBufferSize);
+    QueryPlatform();
+    FlashCommandBlock = AllocateOrRefuse(FlashCommandBlockSize);
+    if (MailboxPresent) MailboxHeaderRecord = AllocateOrRefuse(MailboxHeaderRecordSize);
+
+    RequestRomInfo();  // the first answer is not trusted
+    if (!RequestRomInfo()) Refuse(71);
+    ImageSize = FlashBlockSizeField();
+    if (!UsableImageSize(ImageSize)) Refuse(71);
+
+    if (RunOptions.mode != RunModeNone) RunUnattendedModes();
+    RunInteractiveMode();
+}

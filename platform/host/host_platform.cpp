@@ -1,0 +1,165 @@
+// The platform seam bound to the virtual notebook: every call lands in the notebook's models.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/host/virtual_notebook.h"
+#include "platform/platform.h"
+
+namespace {
+
+std::unique_ptr<VirtualNotebook> CurrentNotebook;
+std::vector<std::string> Arguments;
+std::string* StdoutCapture;
+std::vector<void (*)()> AtExitRoutines;
+bool Exiting;
+uint8_t Port92BeforeFlatMode;
+std::vector<std::FILE*> OpenFiles;
+
+std::FILE* FileOf(int16_t handle)
+{
+    if (handle < 0 || size_t(handle) >= OpenFiles.size() || OpenFiles[handle] == nullptr)
+        throw MachineFault{"file call with a handle that is not open"};
+    return OpenFiles[handle];
+}
+
+}  // namespace
+
+VirtualNotebook& Notebook()
+{
+    if (!CurrentNotebook) throw MachineFault{"no virtual notebook installed"};
+    return *CurrentNotebook;
+}
+
+void InstallNotebook(std::unique_ptr<VirtualNotebook> notebook, std::vector<std::string> arguments)
+{
+    CurrentNotebook = std::move(notebook);
+    Arguments = std::move(arguments);
+    AtExitRoutines.clear();
+    Exiting = false;
+}
+
+void CaptureStdout(std::string* capture) { StdoutCapture = capture; }
+
+void CallInterrupt(uint8_t vector, Registers& regs) { CallInterruptWithBuffer(vector, regs, nullptr, 0); }
+
+void CallInterruptWithBuffer(uint8_t vector, Registers& regs, void* buffer, uint16_t size)
+{
+    if (vector == 0x15) {
+        Notebook().Firmware().HandleInt15(regs, static_cast<uint8_t*>(buffer), size);
+        return;
+    }
+    Notebook().Record(LogEntry{LogInterrupt, vector, regs.a.e});
+    regs.carry = 1;
+}
+
+void SetFlatMode(bool on)
+{
+    VirtualNotebook& notebook = Notebook();
+    if (on) {
+        Port92BeforeFlatMode = notebook.Ports().In(0x92);
+        notebook.Ports().Out(0x92, 0x02);
+    }
+    notebook.SetFlatMode(on);
+    if (!on) notebook.Ports().Out(0x92, Port92BeforeFlatMode);
+}
+
+uint8_t ReadPhysByte(uint32_t address) { return Notebook().ProgramRead(address); }
+
+uint32_t ReadPhysDword(uint32_t address)
+{
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | Notebook().ProgramRead(address + uint32_t(i));
+    return value;
+}
+
+void WritePhysByte(uint32_t address, uint8_t value) { Notebook().ProgramWrite(address, value); }
+
+void WritePhysDword(uint32_t address, uint32_t value)
+{
+    for (uint32_t i = 0; i < 4; ++i) Notebook().ProgramWrite(address + i, uint8_t(value >> (8 * i)));
+}
+
+void OutPort8(uint16_t port, uint8_t value) { Notebook().Ports().Out(port, value); }
+uint8_t InPort8(uint16_t port) { return Notebook().Ports().In(port); }
+uint32_t DisableInterrupts() { return 0x0200; }
+void RestoreInterrupts(uint32_t) {}
+
+bool InProtectedMode() { return Notebook().Profile().cpuMode != CpuModeReal; }
+bool IsIntelProcessor() { return std::strcmp(Notebook().Profile().cpuVendor, "GenuineIntel") == 0; }
+
+uint16_t DosArgumentCount() { return uint16_t(Arguments.size()); }
+const char* DosArgument(uint16_t index) { return Arguments.at(index).c_str(); }
+
+void DosWriteStdout(const char* bytes, uint16_t count)
+{
+    if (StdoutCapture != nullptr) {
+        StdoutCapture->append(bytes, count);
+        return;
+    }
+    std::fwrite(bytes, 1, count, stdout);
+    std::fflush(stdout);
+}
+
+// DOS files are host files, named relative to the current directory.
+int16_t DosOpenFile(const char* name)
+{
+    std::FILE* file = std::fopen(name, "rb");
+    if (file == nullptr) return -1;
+    for (size_t i = 0; i < OpenFiles.size(); ++i) {
+        if (OpenFiles[i] == nullptr) {
+            OpenFiles[i] = file;
+            return int16_t(i);
+        }
+    }
+    OpenFiles.push_back(file);
+    return int16_t(OpenFiles.size() - 1);
+}
+
+int32_t DosReadFile(int16_t handle, void* buffer, uint16_t count)
+{
+    std::FILE* file = FileOf(handle);
+    const size_t read = std::fread(buffer, 1, count, file);
+    return std::ferror(file) ? -1 : int32_t(read);
+}
+
+int32_t DosReadFileToLinear(int16_t handle, uint32_t linear, uint16_t count)
+{
+    if (linear + count > ConventionalMemoryEnd) throw MachineFault{"file read beyond conventional memory"};
+    std::vector<uint8_t> bytes(count);
+    const int32_t read = DosReadFile(handle, bytes.data(), count);
+    for (int32_t i = 0; i < read; ++i) Notebook().WriteByte(linear + uint32_t(i), bytes[size_t(i)]);
+    return read;
+}
+
+bool DosSeekFile(int16_t handle, uint32_t position) { return std::fseek(FileOf(handle), long(position), SEEK_SET) == 0; }
+
+void DosCloseFile(int16_t handle)
+{
+    std::fclose(FileOf(handle));
+    OpenFiles[size_t(handle)] = nullptr;
+}
+
+uint16_t DosAllocate(uint32_t bytes) { return Notebook().Allocate(bytes); }
+void DosFree(uint16_t segment) { Notebook().Free(segment); }
+
+void DosAtExit(void (*routine)()) { AtExitRoutines.push_back(routine); }
+
+void DosExit(uint8_t code)
+{
+    if (!Exiting) {
+        Exiting = true;
+        while (!AtExitRoutines.empty()) {
+            void (*routine)() = AtExitRoutines.back();
+            AtExitRoutines.pop_back();
+            routine();
+        }
+    }
+    Notebook().Record(LogEntry{LogExit, 0, code});
+    throw ProgramExit{code};
+}
+
+void DosIgnoreBreak() { Notebook().Record(LogEntry{LogHookVector, 0x23, 0}); }
+void DosFailCriticalErrors() { Notebook().Record(LogEntry{LogHookVector, 0x24, 0}); }

@@ -1,0 +1,30 @@
+// The call log as short readable lines.
+#include "platform/host/log_text.h"
+
+#include <cstdio>
+
+std::string DescribeLogEntry(const LogEntry& entry)
+{
+    char line[64];
+    switch (entry.kind) {
+    case LogFirmwareCall: std::snprintf(line, sizeof line, "int15 %04X ebx=%08X", entry.a, entry.b); break;
+    case LogInterrupt: std::snprintf(line, sizeof line, "int %02X eax=%08X", entry.a, entry.b); break;
+    case LogPortOut: std::snprintf(line, sizeof line, "out %X %02X", entry.a, entry.b); break;
+    case LogPortIn: std::snprintf(line, sizeof line, "in %X %02X", entry.a, entry.b); break;
+    case LogFlatMode: std::snprintf(line, sizeof line, "flat %s", entry.b ? "on" : "off"); break;
+    case LogAllocate: std::snprintf(line, sizeof line, "alloc %u %04X", entry.b, entry.a); break;
+    case LogFree: std::snprintf(line, sizeof line, "free %04X", entry.a); break;
+    case LogExit: std::snprintf(line, sizeof line, "exit %u", entry.b); break;
+    case LogHookVector: std::snprintf(line, sizeof line, "hook %02X", entry.a); break;
+    default: std::snprintf(line, sizeof line, "kind %u", entry.kind); break;
+    }
+    return line;
+}
+
+std::vector<std::string> DescribeLog(const std::vector<LogEntry>& log)
+{
+    std::vector<std::string> lines;
+    lines.reserve(log.size());
+    for (const LogEntry& entry : log) lines.push_back(DescribeLogEntry(entry));
+    return lines;
+}

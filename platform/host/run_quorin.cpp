@@ -1,0 +1,168 @@
+// Runs the whole program on a fresh virtual notebook in a child process.
+#include "platform/host/run_quorin.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include "platform/host/virtual_notebook.h"
+#include "platform/platform.h"
+
+namespace {
+
+// A program that has not ended by then is hung (real waits cost no time on the notebook).
+constexpr int RunTimeoutMs = 20000;
+
+void WriteAll(int fd, const void* data, size_t size)
+{
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = write(fd, p, size);
+        if (written <= 0) _exit(120);
+        p += written;
+        size -= size_t(written);
+    }
+}
+
+template <typename T>
+void WriteValue(int fd, const T& value)
+{
+    WriteAll(fd, &value, sizeof value);
+}
+
+void WriteText(int fd, const std::string& text)
+{
+    WriteValue(fd, uint32_t(text.size()));
+    WriteAll(fd, text.data(), text.size());
+}
+
+struct Reader {
+    const std::string& bytes;
+    size_t position = 0;
+
+    bool Take(void* out, size_t size)
+    {
+        if (bytes.size() - position < size) return false;
+        bytes.copy(static_cast<char*>(out), size, position);
+        position += size;
+        return true;
+    }
+
+    template <typename T>
+    bool Value(T& out)
+    {
+        return Take(&out, sizeof out);
+    }
+
+    bool Text(std::string& out)
+    {
+        uint32_t size = 0;
+        if (!Value(size) || bytes.size() - position < size) return false;
+        out = bytes.substr(position, size);
+        position += size;
+        return true;
+    }
+};
+
+NotebookAfterRun Snapshot(VirtualNotebook& notebook)
+{
+    MachinePorts& ports = notebook.Ports();
+    NotebookAfterRun after = {};
+    after.virtualTicks = ports.VirtualTicks();
+    after.port92 = ports.Port92();
+    after.port61 = ports.Port61();
+    after.cmosUpperF1 = ports.CmosUpper(0xF1);
+    after.controllerLocation7F3B = ports.ControllerLocation7F3B();
+    after.controllerCommandReads = ports.ControllerCommandReads();
+    after.blocksInUse = notebook.BlocksInUse();
+    after.flatMode = notebook.FlatMode() ? 1 : 0;
+    after.flatModeChanges = notebook.FlatModeChanges();
+    after.informationCommands = notebook.Firmware().InformationCommands();
+    return after;
+}
+
+[[noreturn]] void RunChild(int fd, const MachineProfile& profile, const std::vector<std::string>& arguments)
+{
+    std::string output;
+    uint8_t exited = 0, exitCode = 0;
+    std::string fault;
+    InstallNotebook(std::make_unique<VirtualNotebook>(profile), arguments);
+    CaptureStdout(&output);
+    try {
+        QuorinMain();
+    } catch (const ProgramExit& exit) {
+        exited = 1;
+        exitCode = exit.code;
+    } catch (const MachineFault& machineFault) {
+        fault = machineFault.what;
+    }
+    VirtualNotebook& notebook = Notebook();
+    WriteValue(fd, exited);
+    WriteValue(fd, exitCode);
+    WriteText(fd, output);
+    WriteText(fd, fault);
+    WriteValue(fd, uint32_t(notebook.Log().size()));
+    for (const LogEntry& entry : notebook.Log()) WriteValue(fd, entry);
+    WriteValue(fd, Snapshot(notebook));
+    close(fd);
+    _exit(0);
+}
+
+std::string ReadUntilClosed(int fd, pid_t child, bool& timedOut)
+{
+    std::string bytes;
+    char chunk[65536];
+    for (;;) {
+        pollfd waiting = {fd, POLLIN, 0};
+        if (poll(&waiting, 1, RunTimeoutMs) <= 0) {
+            kill(child, SIGKILL);
+            timedOut = true;
+            return bytes;
+        }
+        const ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got <= 0) return bytes;
+        bytes.append(chunk, size_t(got));
+    }
+}
+
+}  // namespace
+
+QuorinRun RunQuorin(const MachineProfile& profile, const std::vector<std::string>& arguments)
+{
+    QuorinRun run;
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) {
+        run.fault = "pipe failed";
+        return run;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeFds[0]);
+        RunChild(pipeFds[1], profile, arguments);
+    }
+    close(pipeFds[1]);
+    bool timedOut = false;
+    const std::string bytes = ReadUntilClosed(pipeFds[0], child, timedOut);
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+
+    Reader reader{bytes};
+    uint8_t exited = 0;
+    uint32_t entries = 0;
+    bool complete = reader.Value(exited) && reader.Value(run.exitCode) && reader.Text(run.output) &&
+                    reader.Text(run.fault) && reader.Value(entries);
+    for (uint32_t i = 0; complete && i < entries; ++i) {
+        LogEntry entry;
+        complete = reader.Value(entry);
+        run.log.push_back(entry);
+    }
+    complete = complete && reader.Value(run.after);
+    run.exited = complete && exited != 0;
+    if (timedOut) run.fault = "the program did not end";
+    else if (!complete) run.fault = "the program's process died (status " + std::to_string(status) + ")";
+    return run;
+}

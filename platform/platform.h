@@ -1,0 +1,75 @@
+// The seam between Quorin and the machine: every DOS, BIOS, port and memory access goes through here.
+// Two bindings implement it: platform/dos (the real program) and platform/host (the virtual notebook).
+#pragma once
+
+#include <stdint.h>
+
+// One 32-bit register with its 16-bit and 8-bit views: r.a.e is EAX, r.a.x is AX, r.a.h is AH.
+union Register32 {
+    uint32_t e;
+    uint16_t x;
+    struct {
+        uint8_t l;
+        uint8_t h;
+    };
+};
+
+// The register record of a software interrupt. Build it fresh (zeroed) for every call.
+// DS and ES: 0 means the program's own data segment.
+struct Registers {
+    Register32 a, b, c, d, si, di;
+    uint16_t ds, es;
+    uint8_t carry;
+};
+
+// Issues software interrupt `vector` with `regs`; returns with the registers as the handler left them.
+void CallInterrupt(uint8_t vector, Registers& regs);
+// Same, with DS:SI pointing at `buffer` in the program's data (`size` bytes the handler may read or write).
+void CallInterruptWithBuffer(uint8_t vector, Registers& regs, void* buffer, uint16_t size);
+
+// Flat real mode: GS with a 4 GB limit and the A20 gate open. Valid only in real mode.
+void SetFlatMode(bool on);
+uint8_t ReadPhysByte(uint32_t address);
+uint32_t ReadPhysDword(uint32_t address);
+void WritePhysByte(uint32_t address, uint8_t value);
+void WritePhysDword(uint32_t address, uint32_t value);
+
+void OutPort8(uint16_t port, uint8_t value);
+uint8_t InPort8(uint16_t port);
+// Returns the flags to hand back to RestoreInterrupts.
+uint32_t DisableInterrupts();
+void RestoreInterrupts(uint32_t savedFlags);
+
+bool InProtectedMode();
+bool IsIntelProcessor();
+
+// DOS services.
+// Arguments after the program name, split at blanks and tabs; index from 0.
+uint16_t DosArgumentCount();
+const char* DosArgument(uint16_t index);
+void DosWriteStdout(const char* bytes, uint16_t count);
+
+// Binary files. A handle is >= 0; -1 means the call failed.
+int16_t DosOpenFile(const char* name);
+// Bytes read (0 at end of file), or -1 on a read error.
+int32_t DosReadFile(int16_t handle, void* buffer, uint16_t count);
+// Reads into conventional memory at a linear address (a DOS block), not into the program's data.
+int32_t DosReadFileToLinear(int16_t handle, uint32_t linear, uint16_t count);
+bool DosSeekFile(int16_t handle, uint32_t position);
+void DosCloseFile(int16_t handle);
+
+// Conventional memory blocks. Segment of the new block, or 0 when DOS has no room.
+uint16_t DosAllocate(uint32_t bytes);
+void DosFree(uint16_t segment);
+inline uint32_t LinearOfSegment(uint16_t segment) { return uint32_t(segment) << 4; }
+
+// Routines run at exit, last registered first.
+void DosAtExit(void (*routine)());
+[[noreturn]] void DosExit(uint8_t code);
+
+// Ctrl+C and Ctrl+Break do nothing; every critical error is answered with Fail.
+void DosIgnoreBreak();
+void DosFailCriticalErrors();
+
+// The program's entry, called by each binding once its runtime is ready. Never returns.
+[[noreturn]] void QuorinMain();

@@ -1,0 +1,106 @@
+// The I/O ports Quorin touches, with virtual time for timer channel 2.
+#include "sim/machine_ports.h"
+
+namespace {
+
+enum : uint8_t {
+    Timer2Gate = 0x01,
+    Timer2Output = 0x20,
+    ControllerCommand = 0x82,
+    ControllerLocationHigh = 0x84,
+    ControllerLocationLow = 0x85,
+    ControllerData = 0x86,
+};
+
+}  // namespace
+
+MachinePorts::MachinePorts(const MachineProfile& profile, SimBus& bus) : profile_(profile), bus_(bus)
+{
+    cmosUpper_[0xF1] = profile.cmosUpperF1;
+    location7F3B_ = profile.boardControllerLocation7F3B;
+}
+
+void MachinePorts::Out(uint16_t port, uint8_t value)
+{
+    bus_.Record(LogEntry{LogPortOut, port, value});
+    switch (port) {
+    case 0x43:
+        timerMode_ = value;
+        timerLowWritten_ = false;
+        timerArmed_ = false;
+        break;
+    case 0x42:
+        if (!timerLowWritten_) {
+            timerCount_ = value;
+            timerLowWritten_ = true;
+        } else {
+            timerCount_ = uint16_t(timerCount_ | value << 8);
+            timerLowWritten_ = false;
+            // Mode 0: the output goes high once the count has run down; a count of 0 means 65536.
+            timerExpiry_ = ticks_ + (timerCount_ == 0 ? 65536u : timerCount_);
+            timerArmed_ = true;
+        }
+        break;
+    case 0x61: port61_ = value & 0x0F; break;
+    case 0x92: port92_ = value; break;
+    case 0x72: cmosIndex_ = value; break;
+    case 0x73: cmosUpper_[cmosIndex_] = value; break;
+    case 0x200: controllerIndex_ = value; break;
+    case 0x201: ControllerWrite(value); break;
+    default: break;
+    }
+}
+
+uint8_t MachinePorts::In(uint16_t port)
+{
+    uint8_t value = 0xFF;
+    switch (port) {
+    case 0x61: value = ReadSystemControl(); break;
+    case 0x92: value = port92_; break;
+    case 0x73: value = cmosUpper_[cmosIndex_]; break;
+    case 0x201: value = ControllerRead(); break;
+    default: break;
+    }
+    bus_.Record(LogEntry{LogPortIn, port, value});
+    return value;
+}
+
+// A poll of port 61h lasts until the next change of the timer output, so waits end at once
+// in real time while the virtual clock moves by exactly the programmed count.
+uint8_t MachinePorts::ReadSystemControl()
+{
+    const bool counting = timerArmed_ && (port61_ & Timer2Gate) && (timerMode_ & 0xC0) == 0x80;
+    if (counting && ticks_ < timerExpiry_) ticks_ = timerExpiry_;
+    const bool output = counting && ticks_ >= timerExpiry_;
+    return uint8_t(port61_ | (output ? Timer2Output : 0));
+}
+
+void MachinePorts::ControllerWrite(uint8_t value)
+{
+    controllerRegisters_[controllerIndex_] = value;
+    if (controllerIndex_ == ControllerCommand && value != 0) controllerBusy_ = profile_.boardControllerBusyReads;
+}
+
+uint8_t MachinePorts::ControllerRead()
+{
+    if (controllerIndex_ != ControllerCommand) return controllerRegisters_[controllerIndex_];
+    ++commandReads_;
+    if (profile_.boardControllerStuck) return 0xFF;
+    if (controllerBusy_ > 0) {
+        --controllerBusy_;
+        return controllerRegisters_[ControllerCommand];
+    }
+    FinishControllerCommand();
+    return 0;
+}
+
+// Only location 7F3Bh is modelled; other locations read as zero and ignore stores.
+void MachinePorts::FinishControllerCommand()
+{
+    const uint8_t command = controllerRegisters_[ControllerCommand];
+    controllerRegisters_[ControllerCommand] = 0;
+    const bool addressed = controllerRegisters_[ControllerLocationHigh] == 0x7F &&
+                           controllerRegisters_[ControllerLocationLow] == 0x3B;
+    if (command == 0x01) controllerRegisters_[ControllerData] = addressed ? location7F3B_ : 0;
+    if (command == 0x02 && addressed) location7F3B_ = controllerRegisters_[ControllerData];
+}

@@ -1,0 +1,80 @@
+// The command block as the firmware sees it, and the information command.
+#include <gtest/gtest.h>
+
+#include "core/password.h"
+#include "engine/flash_transfer.h"
+#include "platform/host/virtual_notebook.h"
+#include "platform/platform.h"
+#include "tests/support/notebook.h"
+
+namespace {
+
+uint8_t BlockByte(uint32_t offset) { return ReadPhysByte(LinearAddress(FlashCommandBlock) + offset); }
+
+uint8_t BlockSum()
+{
+    uint8_t sum = 0;
+    for (uint32_t i = 0; i < FlashCommandBlockSize; ++i) sum = uint8_t(sum + BlockByte(i));
+    return sum;
+}
+
+void AllocateBlocks()
+{
+    TransferBuffer.segment = DosAllocate(TransferBufferSize);
+    FlashCommandBlock.segment = DosAllocate(FlashCommandBlockSize);
+    ASSERT_NE(TransferBuffer.segment, 0);
+    ASSERT_NE(FlashCommandBlock.segment, 0);
+}
+
+TEST(RequestRomInfo, BuildsTheBlockAndTakesTheFlashSize)
+{
+    InstallTestNotebook({"flash_size = 0x200000"});
+    AllocateBlocks();
+    for (uint8_t i = 0; i < PasswordBufferSize; ++i) PasswordBuffer[i] = i % 2 == 0 && i < 8 ? uint8_t('a' + i) : 0;
+    for (uint32_t i = 0; i < FlashCommandBlockSize; ++i) WritePhysByte(LinearAddress(FlashCommandBlock) + i, 0xEE);
+
+    ASSERT_TRUE(RequestRomInfo());
+    EXPECT_EQ(LastFlashStatus, 0);
+    EXPECT_EQ(FlashBlockSizeField(), 0x200000u);
+    const char signature[] = "ROMIMAGE";
+    for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(BlockByte(i), uint8_t(signature[i]));
+    const uint32_t buffer = LinearAddress(TransferBuffer);
+    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(BlockByte(8 + i), uint8_t(buffer >> (8 * i)));
+    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(BlockByte(16 + i), 0);
+    EXPECT_EQ(BlockByte(24), 0);
+    EXPECT_EQ(BlockByte(25), 0);
+    EXPECT_EQ(BlockByte(26), 0) << "the unused fields are cleared, whatever was there";
+    for (uint32_t i = 0; i < PasswordBufferSize; ++i) EXPECT_EQ(BlockByte(28 + i), PasswordBuffer[i]) << i;
+    for (uint32_t i = 94; i < 110; ++i) EXPECT_EQ(BlockByte(i), 0) << i;
+    std::fill(std::begin(PasswordBuffer), std::end(PasswordBuffer), 0);
+}
+
+TEST(IssueFlashCommand, ChecksumMakesTheBlockSumToZeroForAnyContents)
+{
+    InstallTestNotebook({});
+    AllocateBlocks();
+    const uint32_t block = LinearAddress(FlashCommandBlock);
+    // All zero (checksum 0), one byte set, and every byte set: the sum before the checksum varies.
+    for (uint8_t fill : {0x00, 0x01, 0xFF}) {
+        for (uint32_t i = 0; i < FlashCommandBlockSize; ++i) WritePhysByte(block + i, i == 30 ? fill : 0);
+        IssueFlashCommand();
+        EXPECT_EQ(BlockSum(), 0) << int(fill);
+    }
+}
+
+TEST(IssueFlashCommand, FirmwareFindsTheBlockOnlyByItsSignatureAndChecksum)
+{
+    InstallTestNotebook({});
+    AllocateBlocks();
+    ASSERT_TRUE(RequestRomInfo());
+    // Spoil the checksum after it was computed: the firmware no longer recognises the block.
+    const uint32_t checksum = LinearAddress(FlashCommandBlock) + 110;
+    WritePhysByte(checksum, uint8_t(ReadPhysByte(checksum) + 1));
+    Registers regs = {};
+    regs.a.x = 0xE822;
+    regs.b.l = 0x0A;
+    CallInterrupt(0x15, regs);
+    EXPECT_EQ(regs.carry, 1);
+}
+
+}  // namespace
