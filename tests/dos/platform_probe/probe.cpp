@@ -1,5 +1,5 @@
 // PROBE.COM: exercises every call of the DOS binding and prints what it saw, one finding per line.
-// PROBE <scenario> <exit code> [words...]; scenarios: checks, args, flood, reenter.
+// PROBE <scenario> <exit code> [words...]; scenarios: checks, args, flood, reenter, hang.
 #include "platform/platform.h"
 
 namespace {
@@ -382,6 +382,9 @@ void QuorinMain() {
         DosAtExit(FirstAtExit);
         DosAtExit(ExitFromAtExit);
         DosAtExit(SecondAtExit);
+    } else if (Same(scenario, "hang")) {
+        for (;;) {
+        }
     }
     Print("EXIT ");
     PrintDecimal(code);
