@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <memory>
 
 #include "platform/host/virtual_notebook.h"
@@ -15,16 +16,20 @@ namespace {
 
 // A program that has not ended by then is hung (real waits cost no time on the notebook).
 constexpr int RunTimeoutMs = 20000;
+constexpr const char* ChildFlag = "--quorin-child";
+// The child reads its request on standard input and writes its results here.
+constexpr int ResultFd = 3;
 
-void WriteAll(int fd, const void* data, size_t size)
+bool WriteAll(int fd, const void* data, size_t size)
 {
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
         const ssize_t written = write(fd, p, size);
-        if (written <= 0) _exit(120);
+        if (written <= 0) return false;
         p += written;
         size -= size_t(written);
     }
+    return true;
 }
 
 template <typename T>
@@ -111,6 +116,27 @@ NotebookAfterRun Snapshot(VirtualNotebook& notebook)
     _exit(0);
 }
 
+std::string ReadAll(int fd)
+{
+    std::string bytes;
+    char chunk[4096];
+    for (ssize_t got; (got = read(fd, chunk, sizeof chunk)) > 0;) bytes.append(chunk, size_t(got));
+    return bytes;
+}
+
+std::string EncodeRequest(const MachineProfile& profile, const std::vector<std::string>& arguments)
+{
+    std::string bytes(reinterpret_cast<const char*>(&profile), sizeof profile);
+    const uint32_t count = uint32_t(arguments.size());
+    bytes.append(reinterpret_cast<const char*>(&count), sizeof count);
+    for (const std::string& argument : arguments) {
+        const uint32_t size = uint32_t(argument.size());
+        bytes.append(reinterpret_cast<const char*>(&size), sizeof size);
+        bytes += argument;
+    }
+    return bytes;
+}
+
 std::string ReadUntilClosed(int fd, pid_t child, bool& timedOut)
 {
     std::string bytes;
@@ -133,17 +159,27 @@ std::string ReadUntilClosed(int fd, pid_t child, bool& timedOut)
 QuorinRun RunQuorin(const MachineProfile& profile, const std::vector<std::string>& arguments)
 {
     QuorinRun run;
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) {
+    int requestFds[2], pipeFds[2];
+    if (pipe(requestFds) != 0 || pipe(pipeFds) != 0) {
         run.fault = "pipe failed";
         return run;
     }
     const pid_t child = fork();
     if (child == 0) {
-        close(pipeFds[0]);
-        RunChild(pipeFds[1], profile, arguments);
+        dup2(requestFds[0], 0);
+        dup2(pipeFds[1], ResultFd);
+        for (int fd : {requestFds[0], requestFds[1], pipeFds[0], pipeFds[1]}) {
+            if (fd != 0 && fd != ResultFd) close(fd);
+        }
+        execl("/proc/self/exe", "quorin-child", ChildFlag, static_cast<char*>(nullptr));
+        _exit(127);
     }
+    close(requestFds[0]);
     close(pipeFds[1]);
+    const std::string request = EncodeRequest(profile, arguments);
+    signal(SIGPIPE, SIG_IGN);  // a child that died early must not take the caller with it
+    WriteAll(requestFds[1], request.data(), request.size());
+    close(requestFds[1]);
     bool timedOut = false;
     const std::string bytes = ReadUntilClosed(pipeFds[0], child, timedOut);
     close(pipeFds[0]);
@@ -165,4 +201,20 @@ QuorinRun RunQuorin(const MachineProfile& profile, const std::vector<std::string
     if (timedOut) run.fault = "the program did not end";
     else if (!complete) run.fault = "the program's process died (status " + std::to_string(status) + ")";
     return run;
+}
+
+bool IsQuorinChild(int argc, char** argv) { return argc == 2 && std::strcmp(argv[1], ChildFlag) == 0; }
+
+int RunQuorinChild()
+{
+    const std::string request = ReadAll(0);
+    Reader reader{request};
+    MachineProfile profile;
+    uint32_t count = 0;
+    if (!reader.Value(profile) || !reader.Value(count)) return 2;
+    std::vector<std::string> arguments(count);
+    for (std::string& argument : arguments) {
+        if (!reader.Text(argument)) return 2;
+    }
+    RunChild(ResultFd, profile, arguments);
 }

@@ -1,5 +1,6 @@
-// Runs the whole program on a fresh virtual notebook in a child process, as DOS loads it anew
-// for every run, and brings back what a test needs to look at.
+// Runs the whole program on a fresh virtual notebook in a freshly started process, as DOS loads
+// it anew for every run (no state of an earlier run or test survives), and brings back what a
+// test needs to look at.
 #pragma once
 
 #include <stdint.h>
@@ -33,3 +34,8 @@ struct QuorinRun {
 };
 
 QuorinRun RunQuorin(const MachineProfile& profile, const std::vector<std::string>& arguments);
+
+// The executable that calls RunQuorin starts itself again for each run; its main() must begin
+// with: if (IsQuorinChild(argc, argv)) return RunQuorinChild();
+bool IsQuorinChild(int argc, char** argv);
+int RunQuorinChild();
