@@ -61,7 +61,7 @@ std::string ChecksOutput(bool intel, int exitCode) {
         "ALLOC 1048576 segment=0000",
         "PHYS 01600000=11223344 01700000=55667788 01F00000=FEF00DA5 01F00004=00005ACA byte 01F00002=F0",
         "BLOCK shrunk to link size:yes",
-        "A20 open in flat mode:yes port 92h restored:yes",
+        "A20 closed before:yes open in flat mode:yes port 92h restored:yes",
         "OPEN missing=1",
         "READ linear=300 rewind=1 parts=200,100,0 seek=1 tail=50 closed=-1",
         "DATA sum=" + std::to_string(ByteSum(DataFile())) + " block equals program copy:yes",

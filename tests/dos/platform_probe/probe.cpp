@@ -252,8 +252,12 @@ void CheckMemory() {
     }
 }
 
+// A20 is closed first, so that leaving flat mode has a closed gate to restore.
 void CheckFlatMode() {
     const uint16_t FastA20Port = 0x92;
+    const uint8_t A20Bit = 0x02;
+    uint8_t original = InPort8(FastA20Port);
+    OutPort8(FastA20Port, uint8_t(original & ~A20Bit));
     uint8_t before = InPort8(FastA20Port);
     SetFlatMode(true);
     uint8_t during = InPort8(FastA20Port);
@@ -276,8 +280,11 @@ void CheckFlatMode() {
     CheckProgramBlock();
     SetFlatMode(false);
     uint8_t after = InPort8(FastA20Port);
-    Print("A20 open in flat mode:");
-    PrintYesNo((during & 0x02) != 0);
+    OutPort8(FastA20Port, original);
+    Print("A20 closed before:");
+    PrintYesNo((before & A20Bit) == 0);
+    Print(" open in flat mode:");
+    PrintYesNo((during & A20Bit) != 0);
     Print(" port 92h restored:");
     PrintYesNo(after == before);
     EndLine();
