@@ -33,7 +33,7 @@ uint32_t VirtualNotebook::ProgramAddress(uint32_t address) const
 {
     if (!flatMode_ && address > 0xFFFF)
         throw MachineFault{"physical access above 64 KB without flat real mode"};
-    return (ports_.Port92() & 0x02) ? address : (address & ~uint32_t(1) << 20);
+    return (ports_.Port92() & 0x02) ? address : (address & ~(uint32_t(1) << 20));
 }
 
 uint8_t VirtualNotebook::ProgramRead(uint32_t address) { return ReadByte(ProgramAddress(address)); }
