@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
 
 TEST(DosboxRun, KillsAProgramThatNeverEnds) {
-    DosboxResult result = RunProbe("hang 0", {}, 5);
+    DosboxResult result = RunProbe("hang 0", {}, 3);
     EXPECT_TRUE(result.timedOut);
     EXPECT_EQ(result.exitCode, -1);
 }
