@@ -39,4 +39,5 @@ __attribute__((constructor)) void SplitCommandTail() {
 
 uint16_t DosArgumentCount() { return argumentCount; }
 
+// Past the last argument: the empty text.
 const char* DosArgument(uint16_t index) { return index < argumentCount ? arguments[index] : ""; }
