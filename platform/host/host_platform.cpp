@@ -63,7 +63,7 @@ void SetFlatMode(bool on)
         notebook.Ports().Out(0x92, 0x02);
     }
     notebook.SetFlatMode(on);
-    if (!on) notebook.Ports().Out(0x92, Port92BeforeFlatMode);
+    if (!on) notebook.Ports().Out(0x92, Port92BeforeFlatMode & ~0x01);  // bit 0 would reset the machine
 }
 
 uint8_t ReadPhysByte(uint32_t address) { return Notebook().ProgramRead(address); }
