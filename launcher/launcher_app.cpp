@@ -11,8 +11,9 @@ BOOL LauncherApp::InitInstance()
 {
     InitOle();
     InitCommonControls();
-    // The framework's own start-up, ActiveX containment and the registry key have
-    // nothing to do here: the dialog hosts no ActiveX control and Belvane keeps no settings.
+    // The framework's own start-up, ActiveX containment, the registry key and a
+    // main-window pointer mean nothing here: the layer runs no message loop, the
+    // dialog hosts no ActiveX control and Belvane keeps no settings.
     LauncherDialog dialog;
     dialog.DoModal();
     // The dialog is gone; FALSE ends the application without a message loop.

@@ -49,6 +49,7 @@ stop_everything() {
     rm -rf "$scratch"
 }
 trap stop_everything EXIT
+trap 'exit 1' INT TERM
 
 # Xvfb picks a free display itself and writes its number to the given descriptor.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" >"$build/xvfb.log" 2>&1 &

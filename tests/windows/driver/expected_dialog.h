@@ -10,6 +10,7 @@ inline constexpr wchar_t kCaption[] = L"QX Notebook System BIOS Update";
 inline constexpr int kDialogId = 102;
 inline constexpr int kIconGroupId = 128;
 inline constexpr int kBitmapId = 131;
+inline constexpr SIZE kBitmapSize = {62, 40};  // pixels, 24 bits each
 inline constexpr DWORD kDialogStyle = 0x90C800C0;
 inline constexpr DWORD kDialogExStyle = WS_EX_APPWINDOW;
 inline constexpr SIZE kDialogSize = {371, 132};

@@ -84,9 +84,9 @@ void CheckControl(HWND dialog, const DialogUnits& units, HWND control, const Exp
         CheckEqual(TextOf(control), expected.text, name + " text");
     } else {
         Check(SendMessageW(control, STM_GETIMAGE, IMAGE_BITMAP, 0) != 0, name + " shows a bitmap");
-        // A bitmap static takes the size of its picture, 62 x 40 pixels.
-        wanted.right = wanted.left + 62;
-        wanted.bottom = wanted.top + 40;
+        // A bitmap static takes the size of its picture.
+        wanted.right = wanted.left + kBitmapSize.cx;
+        wanted.bottom = wanted.top + kBitmapSize.cy;
     }
     CheckRect(place, wanted, name + " place in pixels");
 }

@@ -89,12 +89,12 @@ void CheckBitmap(HMODULE module)
     const ResourceBytes bitmap = Find(module, kBitmapId, RT_BITMAP);
     if (!Check(bitmap.data && bitmap.size >= 40, "bitmap 131 exists"))
         return;
-    CheckEqual(static_cast<LONG>(Dword(bitmap.data + 4)), 62, "bitmap 131 width");
-    CheckEqual(std::abs(static_cast<LONG>(Dword(bitmap.data + 8))), 40, "bitmap 131 height");
+    CheckEqual(static_cast<LONG>(Dword(bitmap.data + 4)), kBitmapSize.cx, "bitmap 131 width");
+    CheckEqual(std::abs(static_cast<LONG>(Dword(bitmap.data + 8))), kBitmapSize.cy, "bitmap 131 height");
     CheckEqual(Word(bitmap.data + 14), 24, "bitmap 131 bits per pixel");
     CheckEqual(Dword(bitmap.data + 16), BI_RGB, "bitmap 131 uncompressed");
-    const DWORD rowBytes = (62 * 3 + 3) / 4 * 4;
-    Check(bitmap.size >= 40 + rowBytes * 40, "bitmap 131 holds all its pixels");
+    const DWORD rowBytes = (kBitmapSize.cx * 3 + 3) / 4 * 4;
+    Check(bitmap.size >= 40 + rowBytes * kBitmapSize.cy, "bitmap 131 holds all its pixels");
 }
 
 void CheckTemplateItem(const TemplateItem& item, const ExpectedControl& expected, std::size_t index)
