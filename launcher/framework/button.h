@@ -8,7 +8,6 @@ public:
     Button() = default;
     explicit Button(HWND window) : window_(window) {}
 
-    HWND Handle() const { return window_; }
     bool IsChecked() const { return SendMessageW(window_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 private:

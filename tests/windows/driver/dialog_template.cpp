@@ -95,7 +95,7 @@ std::optional<DialogTemplate> ReadDialogTemplate(const BYTE* data, DWORD size)
     dialog.pointSize = in.Word();
     dialog.weight = in.Word();
     dialog.italic = in.Byte();
-    dialog.charset = in.Byte();
+    in.Byte();  // character set, which Belvane leaves to the system
     dialog.typeface = in.String();
     for (WORD i = 0; i < count && in.Ok(); ++i) {
         in.AlignToDword();

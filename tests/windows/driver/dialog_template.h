@@ -28,7 +28,7 @@ struct DialogTemplate {
     NameOrNumber menu, windowClass;
     std::wstring title;
     WORD pointSize, weight;
-    BYTE italic, charset;
+    BYTE italic;
     std::wstring typeface;
     std::vector<TemplateItem> items;
 };

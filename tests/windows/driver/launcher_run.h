@@ -35,7 +35,6 @@ public:
     LauncherRun& operator=(const LauncherRun&) = delete;
 
     bool Started() const { return process_ != nullptr; }
-    DWORD ProcessId() const { return processId_; }
 
     // The launcher dialog, found by its caption among the process's windows.
     HWND WaitForDialog();
