@@ -31,8 +31,9 @@ int16_t OpenProgramFile(const char* name)
 
 void CloseProgramFile(int16_t handle)
 {
+    if (handle < 0) return;
     int16_t* slot = SlotOf(handle);
-    if (slot == nullptr || handle == FreeSlot) return;
+    if (slot == nullptr) return;
     DosCloseFile(handle);
     *slot = FreeSlot;
 }

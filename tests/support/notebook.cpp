@@ -7,6 +7,7 @@
 
 #include "platform/host/log_text.h"
 #include "platform/host/virtual_notebook.h"
+#include "platform/platform.h"
 
 MachineProfile ProfileWith(const std::vector<std::string>& lines)
 {
@@ -62,6 +63,5 @@ std::string UsageText()
 void InstallTestNotebook(const std::vector<std::string>& profileLines)
 {
     InstallNotebook(std::make_unique<VirtualNotebook>(ProfileWith(profileLines)), {});
-    Notebook().SetFlatMode(true);
-    Notebook().Ports().Out(0x92, 0x02);
+    SetFlatMode(true);
 }
