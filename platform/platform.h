@@ -20,6 +20,7 @@ struct Registers {
     Register32 a, b, c, d, si, di;
     uint16_t ds, es;
     uint8_t carry;
+    uint8_t zero;  // out only: the zero flag (the keyboard status call answers through it)
 };
 
 // Issues software interrupt `vector` with `regs`; returns with the registers as the handler left them.
@@ -62,6 +63,10 @@ void DosCloseFile(int16_t handle);
 uint16_t DosAllocate(uint32_t bytes);
 void DosFree(uint16_t segment);
 inline uint32_t LinearOfSegment(uint16_t segment) { return uint32_t(segment) << 4; }
+
+// Waits with interrupts enabled until the machine is switched off or reset; the program's end
+// when it must not return to DOS.
+[[noreturn]] void WaitForever();
 
 // Routines run at exit, last registered first.
 void DosAtExit(void (*routine)());

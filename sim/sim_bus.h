@@ -13,6 +13,7 @@ enum LogKind : uint8_t {
     LogFree,          // a = segment
     LogExit,          // b = exit code
     LogHookVector,    // a = interrupt vector the program takes over
+    LogWaitForever,   // the program waits until the machine is switched off
 };
 
 struct LogEntry {

@@ -24,3 +24,8 @@ void DosExit(uint8_t code) {
     CallInterrupt(0x21, regs);
     __builtin_unreachable();
 }
+
+void WaitForever() {
+    // HLT sleeps until the next interrupt; the loop keeps the machine idle for good.
+    for (;;) asm volatile("sti\n\thlt");
+}

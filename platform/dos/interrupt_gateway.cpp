@@ -91,6 +91,7 @@ void CallInterrupt(uint8_t vector, Registers& regs) {
     regs.ds = frame.ds;
     regs.es = frame.es;
     regs.carry = frame.flags & 1;
+    regs.zero = (frame.flags >> 6) & 1;
 }
 
 void CallInterruptWithBuffer(uint8_t vector, Registers& regs, void* buffer, uint16_t) {

@@ -161,5 +161,11 @@ void DosExit(uint8_t code)
     throw ProgramExit{code};
 }
 
+void WaitForever()
+{
+    Notebook().Record(LogEntry{LogWaitForever, 0, 0});
+    throw ProgramWaitsForever{};
+}
+
 void DosIgnoreBreak() { Notebook().Record(LogEntry{LogHookVector, 0x23, 0}); }
 void DosFailCriticalErrors() { Notebook().Record(LogEntry{LogHookVector, 0x24, 0}); }

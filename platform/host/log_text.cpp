@@ -16,6 +16,7 @@ std::string DescribeLogEntry(const LogEntry& entry)
     case LogFree: std::snprintf(line, sizeof line, "free %04X", entry.a); break;
     case LogExit: std::snprintf(line, sizeof line, "exit %u", entry.b); break;
     case LogHookVector: std::snprintf(line, sizeof line, "hook %02X", entry.a); break;
+    case LogWaitForever: std::snprintf(line, sizeof line, "wait forever"); break;
     default: std::snprintf(line, sizeof line, "kind %u", entry.kind); break;
     }
     return line;

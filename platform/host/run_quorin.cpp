@@ -92,7 +92,7 @@ NotebookAfterRun Snapshot(VirtualNotebook& notebook)
 [[noreturn]] void RunChild(int fd, const MachineProfile& profile, const std::vector<std::string>& arguments)
 {
     std::string output;
-    uint8_t exited = 0, exitCode = 0;
+    uint8_t exited = 0, exitCode = 0, waiting = 0;
     std::string fault;
     InstallNotebook(std::make_unique<VirtualNotebook>(profile), arguments);
     CaptureStdout(&output);
@@ -101,11 +101,14 @@ NotebookAfterRun Snapshot(VirtualNotebook& notebook)
     } catch (const ProgramExit& exit) {
         exited = 1;
         exitCode = exit.code;
+    } catch (const ProgramWaitsForever&) {
+        waiting = 1;
     } catch (const MachineFault& machineFault) {
         fault = machineFault.what;
     }
     VirtualNotebook& notebook = Notebook();
     WriteValue(fd, exited);
+    WriteValue(fd, waiting);
     WriteValue(fd, exitCode);
     WriteText(fd, output);
     WriteText(fd, fault);
@@ -187,9 +190,9 @@ QuorinRun RunQuorin(const MachineProfile& profile, const std::vector<std::string
     waitpid(child, &status, 0);
 
     Reader reader{bytes};
-    uint8_t exited = 0;
+    uint8_t exited = 0, waiting = 0;
     uint32_t entries = 0;
-    bool complete = reader.Value(exited) && reader.Value(run.exitCode) && reader.Text(run.output) &&
+    bool complete = reader.Value(exited) && reader.Value(waiting) && reader.Value(run.exitCode) && reader.Text(run.output) &&
                     reader.Text(run.fault) && reader.Value(entries);
     for (uint32_t i = 0; complete && i < entries; ++i) {
         LogEntry entry;
@@ -198,6 +201,7 @@ QuorinRun RunQuorin(const MachineProfile& profile, const std::vector<std::string
     }
     complete = complete && reader.Value(run.after);
     run.exited = complete && exited != 0;
+    run.waitingForever = complete && waiting != 0;
     if (timedOut) run.fault = "the program did not end";
     else if (!complete) run.fault = "the program's process died (status " + std::to_string(status) + ")";
     return run;

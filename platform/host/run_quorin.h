@@ -26,6 +26,7 @@ struct NotebookAfterRun {
 
 struct QuorinRun {
     bool exited = false;  // false: a machine fault, or the program never ended
+    bool waitingForever = false;  // the program reached its endless wait for the switch-off
     uint8_t exitCode = 0;
     std::string output;
     std::string fault;

@@ -63,6 +63,9 @@ void InstallNotebook(std::unique_ptr<VirtualNotebook> notebook, std::vector<std:
 // Where the program's standard output goes: the terminal, or a capture for tests.
 void CaptureStdout(std::string* capture);
 
+// Thrown by WaitForever: the program will never go on by itself.
+struct ProgramWaitsForever {};
+
 // Thrown by DosExit after the at-exit routines ran.
 struct ProgramExit {
     uint8_t code;
