@@ -107,6 +107,23 @@ void PrintFormatted(uint16_t number, ...)
     PrintText(line);
 }
 
+void PrintMessagesAs(const char* layout, ...)
+{
+    va_list args;
+    va_start(args, layout);
+    char run[2] = {'\0', '\0'};
+    for (const char* p = layout; *p != '\0'; ++p) {
+        if (p[0] == '%' && p[1] == 's') {
+            PrintMessage(uint16_t(va_arg(args, int)));
+            ++p;
+            continue;
+        }
+        run[0] = *p;
+        PrintText(run);
+    }
+    va_end(args);
+}
+
 void FormatText(char* out, uint16_t capacity, const char* format, ...)
 {
     TextSink sink = {out, capacity, 0};

@@ -12,5 +12,8 @@ void PrintMessageLine(uint16_t number);
 // Formats the message with %s (text) and %d (int) arguments, then prints it.
 void PrintFormatted(uint16_t number, ...);
 
+// Prints `layout` with each %s replaced by the text of the message whose number comes next.
+void PrintMessagesAs(const char* layout, ...);
+
 // Formats into `out` (always terminated, cut at capacity - 1). Knows %s, %d, %0Nd and %%.
 void FormatText(char* out, uint16_t capacity, const char* format, ...);

@@ -2,6 +2,7 @@
 #include "core/exit_cleanup.h"
 
 #include "core/open_files.h"
+#include "core/password.h"
 #include "engine/flash_transfer.h"
 #include "platform/firmware.h"
 #include "platform/platform.h"
@@ -19,6 +20,7 @@ void FreeBlock(DosBlock& block)
 
 void ExitCleanup()
 {
+    WipePassword();  // before the block that holds a copy is handed back to DOS
     FreeBlock(TransferBuffer);
     FreeBlock(FlashCommandBlock);
     FreeBlock(MailboxHeaderRecord);

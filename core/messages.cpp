@@ -3,9 +3,48 @@
 
 namespace {
 
+enum : uint8_t { VersionRoom = 8 };  // a filled-in version may be longer than its placeholder
+
 char ProgressPercentText[] = "           0%";
-char IncompatibleVersionText[] = "BIOS version x.xx is incompatible with this update";
-char UpdateFirstText[] = "Please update to BIOS version x.xx first";
+char IncompatibleVersionText[51 + VersionRoom] = "BIOS version x.xx is incompatible with this update";
+char UpdateFirstText[41 + VersionRoom] = "Please update to BIOS version x.xx first";
+
+// A message with a version slot, first the placeholder "x.xx", later the version filled in.
+struct VersionSlot {
+    uint16_t number;
+    char* text;
+    uint16_t capacity;
+    bool located;
+    uint16_t start;
+    uint16_t length;
+};
+
+VersionSlot VersionSlots[] = {
+    {41, IncompatibleVersionText, sizeof IncompatibleVersionText, false, 0, 0},
+    {42, UpdateFirstText, sizeof UpdateFirstText, false, 0, 0},
+};
+
+uint16_t TextLength(const char* text)
+{
+    uint16_t length = 0;
+    while (text[length] != '\0') ++length;
+    return length;
+}
+
+void LocatePlaceholder(VersionSlot& slot)
+{
+    static const char Placeholder[] = "x.xx";
+    for (uint16_t i = 0; slot.text[i] != '\0'; ++i) {
+        uint16_t j = 0;
+        while (Placeholder[j] != '\0' && slot.text[i + j] == Placeholder[j]) ++j;
+        if (Placeholder[j] == '\0') {
+            slot.located = true;
+            slot.start = i;
+            slot.length = j;
+            return;
+        }
+    }
+}
 
 const char* const MessageCatalogue[MessageCount] = {
     "",
@@ -104,6 +143,27 @@ const char* const MessageCatalogue[MessageCount] = {
 }  // namespace
 
 const char* MessageText(uint16_t number) { return MessageCatalogue[number]; }
+
+void FillVersionSlot(uint16_t number, const char* version)
+{
+    for (VersionSlot& slot : VersionSlots) {
+        if (slot.number != number) continue;
+        if (!slot.located) LocatePlaceholder(slot);
+        const uint16_t total = TextLength(slot.text);
+        uint16_t versionLength = TextLength(version);
+        if (total - slot.length + versionLength >= slot.capacity) versionLength = uint16_t(slot.capacity - 1 - (total - slot.length));
+        const uint16_t tail = uint16_t(slot.start + slot.length);
+        const uint16_t newTail = uint16_t(slot.start + versionLength);
+        const uint16_t tailBytes = uint16_t(total - tail + 1);  // with the terminator
+        if (newTail > tail) {
+            for (uint16_t i = tailBytes; i > 0; --i) slot.text[newTail + i - 1] = slot.text[tail + i - 1];
+        } else {
+            for (uint16_t i = 0; i < tailBytes; ++i) slot.text[newTail + i] = slot.text[tail + i];
+        }
+        for (uint16_t i = 0; i < versionLength; ++i) slot.text[slot.start + i] = version[i];
+        slot.length = versionLength;
+    }
+}
 
 char* WritableMessageText(uint16_t number)
 {

@@ -9,3 +9,5 @@ enum : uint16_t { MessageCount = 91 };
 const char* MessageText(uint16_t number);
 // Writable storage behind messages 27, 41 and 42, which their owners change in place.
 char* WritableMessageText(uint16_t number);
+// Puts `version` where message 41 or 42 shows its version ("x.xx" until the first fill).
+void FillVersionSlot(uint16_t number, const char* version);

@@ -3,6 +3,7 @@
 
 #include "core/password.h"
 #include "engine/phys_fields.h"
+#include "engine/physical_copy.h"
 #include "platform/firmware.h"
 
 DosBlock TransferBuffer;
@@ -41,6 +42,36 @@ void CopyPasswordIntoBlock()
     for (uint8_t i = 0; i < PasswordBufferSize; ++i) WritePhysByte(BlockField(BlockPassword + i), PasswordBuffer[i]);
 }
 
+// Later commands change only these fields; signature and the rest stay from the information command.
+bool IssueTransfer(uint32_t bufferAddress, uint32_t flashOffset, uint32_t size, uint16_t command)
+{
+    PutPhys32(BlockField(BlockBufferAddress), bufferAddress);
+    PutPhys32(BlockField(BlockFlashOffset), flashOffset);
+    PutPhys32(BlockField(BlockSize), size);
+    PutPhys16(BlockField(BlockCommand), command);
+    CopyPasswordIntoBlock();
+    return IssueFlashCommand();
+}
+
+enum : uint8_t { MailboxHeaderLength = 16 };
+
+// The mailbox path: header, password and (unless omitted) the bank, then the command.
+bool SendBankThroughMailbox(uint16_t bank, bool dataOmitted)
+{
+    const uint32_t header = LinearAddress(MailboxHeaderRecord);
+    const uint16_t passwordBytes = uint16_t(2 * PasswordLength);
+    PutPhys16(header, 0x0100);
+    PutPhys32(header + 2, BankSize);
+    PutPhys32(header + 6, uint32_t(bank) * BankSize);
+    PutPhys32(header + 10, BankChecksum());
+    PutPhys16(header + 14, passwordBytes);
+    CopyToPhysical(header, FirmwareMailbox, 0, MailboxHeaderLength);
+    for (uint16_t i = 0; i < passwordBytes; ++i) WritePhysByte(FirmwareMailbox + MailboxHeaderLength + i, PasswordBuffer[i]);
+    if (dataOmitted) return MailboxCommand(MailboxProgramBank);
+    CopyToPhysical(LinearAddress(TransferBuffer), FirmwareMailbox, MailboxHeaderLength + passwordBytes, BankSize);
+    return MailboxCommand(MailboxTakeBank);
+}
+
 }  // namespace
 
 bool IssueFlashCommand()
@@ -58,16 +89,23 @@ bool IssueFlashCommand()
     return !regs.carry;
 }
 
+void BeginFlashProgramming()
+{
+    Registers regs = {};
+    CallFlashService(0x08, regs);
+}
+
+void EndFlashProgramming()
+{
+    Registers regs = {};
+    CallFlashService(0x09, regs);
+}
+
 bool RequestRomInfo()
 {
     FillPhys(BlockField(0), 0, FlashCommandBlockSize);
     for (uint8_t i = 0; i < sizeof BlockSignatureText; ++i) WritePhysByte(BlockField(BlockSignature + i), uint8_t(BlockSignatureText[i]));
-    CopyPasswordIntoBlock();
-    PutPhys32(BlockField(BlockBufferAddress), LinearAddress(TransferBuffer));
-    PutPhys32(BlockField(BlockFlashOffset), 0);
-    PutPhys32(BlockField(BlockSize), 0x10000);
-    PutPhys16(BlockField(BlockCommand), FlashCommandInformation);
-    return IssueFlashCommand();
+    return IssueTransfer(LinearAddress(TransferBuffer), 0, FlashPieceSize, FlashCommandInformation);
 }
 
 uint32_t FlashBlockSizeField() { return GetPhys32(BlockField(BlockSize)); }
@@ -82,4 +120,36 @@ bool MailboxCommand(uint16_t command)
     LastFlashStatus = regs.a.h;
     MailboxReply = regs.d.x;
     return !regs.carry;
+}
+
+// The last piece is shorter when ImageSize is not a multiple of 64 KB; it is read too, so the
+// saved copy and the read-back cover the whole flash.
+bool ReadFlash(uint32_t base)
+{
+    for (uint32_t offset = 0; offset < ImageSize; offset += FlashPieceSize) {
+        const uint32_t left = ImageSize - offset;
+        if (!IssueTransfer(base + offset, offset, left < FlashPieceSize ? left : FlashPieceSize, FlashCommandRead))
+            return false;
+    }
+    return true;
+}
+
+bool WriteFromTransferBuffer(uint32_t flashOffset, uint32_t size)
+{
+    return IssueTransfer(LinearAddress(TransferBuffer), flashOffset, size, FlashCommandWrite);
+}
+
+bool WriteBank(uint16_t bank, bool dataOmitted)
+{
+    CopyFromPhysical(LinearAddress(TransferBuffer), NewImageArea, uint32_t(bank) * BankSize, BankSize);
+    if (!MailboxPresent) return WriteFromTransferBuffer(uint32_t(bank) * BankSize, BankSize);
+    return SendBankThroughMailbox(bank, dataOmitted);
+}
+
+uint32_t BankChecksum()
+{
+    const uint32_t buffer = LinearAddress(TransferBuffer);
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i < BankSize; i += 4) sum += ReadPhysDword(buffer + i);
+    return sum;
 }

@@ -29,6 +29,29 @@ enum : uint8_t {
 
 enum : uint16_t { FlashCommandInformation = 0, FlashCommandRead = 2, FlashCommandWrite = 3 };
 
+// Mailbox commands (E863h, BX).
+enum : uint16_t {
+    MailboxBegin = 1,
+    MailboxEnd = 2,
+    MailboxTakeBank = 5,
+    MailboxProgramBank = 0x10,
+};
+
+// What the firmware answers in DX after a complete buffering pass.
+enum : uint16_t { MailboxAcceptanceCode = 0x4B4F };
+
+// Statuses with which the firmware refuses a write of an older, incompatible image.
+enum : uint8_t { StatusOlderImageX = 0x58, StatusOlderImageY = 0x59 };
+
+enum : uint32_t {
+    BankSize = 0x1000,
+    FlashPieceSize = 0x10000,
+    // Extended-memory work areas, each holding ImageSize bytes, three megabytes apart.
+    NewImageArea = 0x01600000,
+    SavedBiosArea = 0x01900000,
+    ReadBackArea = 0x01C00000,
+};
+
 extern DosBlock TransferBuffer;
 extern DosBlock FlashCommandBlock;
 extern DosBlock MailboxHeaderRecord;
@@ -39,7 +62,18 @@ extern uint16_t MailboxReply;
 extern bool WritePreStep;
 
 bool IssueFlashCommand();
+// Firmware calls around programming; their results carry nothing the engine needs.
+void BeginFlashProgramming();
+void EndFlashProgramming();
 // The information command: afterwards the block's size field holds the flash size.
 bool RequestRomInfo();
 uint32_t FlashBlockSizeField();
 bool MailboxCommand(uint16_t command);
+// The whole flash, piece by piece, stored by the firmware at `base`.
+bool ReadFlash(uint32_t base);
+// Programs bank n from NewImageArea; `dataOmitted` only on the mailbox path's second pass.
+bool WriteBank(uint16_t bank, bool dataOmitted);
+// Sum of the 1024 little-endian words of the bank in TransferBuffer, carries dropped.
+uint32_t BankChecksum();
+// The block path's write of `size` bytes from TransferBuffer to `flashOffset`.
+bool WriteFromTransferBuffer(uint32_t flashOffset, uint32_t size);

@@ -1,0 +1,49 @@
+// The batch update's password step: verify what the buffer holds, else ask up to three times.
+#include "core/console.h"
+#include "core/password.h"
+#include "engine/image_file.h"
+#include "tui/keyboard.h"
+
+namespace {
+
+enum : uint8_t { ConsoleTries = 3 };
+
+// Cell form, up to 33 characters; Enter and Escape both end the input and submit it.
+void AskSetupPasswordOnConsole()
+{
+    for (uint8_t i = 0; i < PasswordBufferSize; ++i) PasswordBuffer[i] = 0;
+    PrintMessage(18);
+    PasswordLength = 0;
+    uint8_t cell = 0;
+    while (cell < PasswordCells) {
+        const uint8_t c = uint8_t(ReadKey() & 0xFF);
+        if (c == CharEnter || c == CharEsc) break;
+        if (c == CharBackspace) {
+            if (cell == 0) continue;
+            --cell;
+            PasswordBuffer[2 * cell] = 0;
+            --PasswordLength;
+            PrintText("\b \b");
+            continue;
+        }
+        PasswordBuffer[2 * cell] = c;
+        PrintChar('*');
+        ++PasswordLength;
+        ++cell;
+    }
+    PrintText("\n");
+}
+
+}  // namespace
+
+bool EnsureSetupPasswordOnConsole()
+{
+    LocateImage(".bin");  // names the image for the firmware; the file check follows later
+    const uint8_t status = VerifySetupPassword();
+    if (status != PasswordRefused && status != PasswordRefusedAlso) return true;
+    for (uint8_t attempt = 0; attempt < ConsoleTries; ++attempt) {
+        AskSetupPasswordOnConsole();
+        if (VerifySetupPassword() == 0) return true;
+    }
+    return false;
+}

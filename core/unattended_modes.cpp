@@ -1,0 +1,51 @@
+// The unattended road: the mode's procedure, the CMOS reset, then the exit or the power-down.
+#include "core/console.h"
+#include "core/exit_cleanup.h"
+#include "core/modes.h"
+#include "core/power_down.h"
+#include "core/run_options.h"
+#include "engine/batch_update.h"
+#include "platform/firmware.h"
+#include "platform/platform.h"
+
+namespace {
+
+struct ModeProcedure {
+    uint16_t mode;
+    uint8_t (*run)();
+};
+
+const ModeProcedure ModeProcedures[] = {
+    {RunModeUpdate, RunBatchUpdate},
+    {RunModeMicrocode, RunMicrocodeUpdate},
+};
+
+bool ResetCmos()
+{
+    Registers regs = {};
+    regs.a.x = 0xE841;
+    regs.b.x = 0x0001;
+    CallFirmware(regs);
+    return !regs.carry;
+}
+
+}  // namespace
+
+void RunUnattendedModes()
+{
+    uint8_t status = 0;
+    for (const ModeProcedure& procedure : ModeProcedures) {
+        if (procedure.mode == RunOptions.mode) status = procedure.run();
+    }
+    if (RunOptions.cmosReset && !ResetCmos()) {
+        PrintMessageLine(17);
+        // A script running /X alone must see that the reset did not happen; after /U or /M
+        // their own status stands.
+        if (RunOptions.mode == RunModeCmosResetOnly) status = 1;
+    }
+    if (RunOptions.noExitToDos) {
+        ExitCleanup();
+        PowerDown();
+    }
+    DosExit(status);
+}

@@ -1,0 +1,161 @@
+// The BIOS image file: its name from the firmware's identity answer, its header check, its loading.
+#include "engine/image_file.h"
+
+#include "core/open_files.h"
+#include "engine/compatibility.h"
+#include "engine/flash_transfer.h"
+#include "engine/physical_copy.h"
+#include "platform/firmware.h"
+#include "platform/platform.h"
+
+ImageIdentityRecord ImageIdentity = {"68xxx.BIN", false, 0, {}, "", ""};
+
+namespace {
+
+enum : uint8_t { IdentityBufferSize = 80, HeaderReadLength = 31, HeaderFieldsLength = 14 };
+enum : uint16_t { FileItemSize = 32768 };
+
+const char SigTag[4] = {'$', 'S', 'I', 'G'};
+
+bool AskIdentity(uint16_t which, uint8_t* buffer)
+{
+    Registers regs = {};
+    regs.a.x = 0xE84B;
+    regs.b.x = which;
+    CallInterruptWithBuffer(FirmwareVector, regs, buffer, IdentityBufferSize);
+    return !regs.carry && (which != 5 || regs.a.h == 0);
+}
+
+// Base name of at most five characters, then the extension.
+void SetFileName(const char* base, uint8_t length, const char* extension)
+{
+    uint8_t i = 0;
+    for (; i < length; ++i) ImageIdentity.fileName[i] = base[i];
+    for (uint8_t j = 0; extension[j] != '\0' && i + 1 < ImageFileNameSize; ++j) ImageIdentity.fileName[i++] = extension[j];
+    ImageIdentity.fileName[i] = '\0';
+}
+
+// "0F.20" is stored as "F.20"; a version that does not start with '0' keeps all five characters.
+void NormaliseVersion(const uint8_t* header, char* version)
+{
+    const uint8_t* text = header + SigVersionOffset;
+    const uint8_t skip = text[0] == '0' ? 1 : 0;
+    uint8_t i = 0;
+    for (; i + skip < 5; ++i) version[i] = char(text[i + skip]);
+    version[i] = '\0';
+}
+
+uint8_t NameLength(const char* name, uint8_t limit)
+{
+    uint8_t length = 0;
+    while (length < limit && name[length] != '\0') ++length;
+    return length;
+}
+
+bool ReadRunningHeader(uint32_t address)
+{
+    for (uint8_t i = 0; i < SigHeaderSize; ++i) ImageIdentity.runningHeader[i] = ReadPhysByte(address + i);
+    for (uint8_t i = 0; i < sizeof SigTag; ++i) {
+        if (ImageIdentity.runningHeader[i] != uint8_t(SigTag[i])) return false;
+    }
+    return true;
+}
+
+// The second of two texts, first blank-delimited word. A word longer than a family name cannot
+// name the right file, so it is refused instead of being cut.
+bool TakeFallbackName(const uint8_t* buffer, const char* extension)
+{
+    uint8_t i = 0;
+    while (i < IdentityBufferSize && buffer[i] != 0) ++i;
+    if (i == IdentityBufferSize) return false;
+    const char* word = reinterpret_cast<const char*>(buffer + i + 1);
+    const uint8_t room = uint8_t(IdentityBufferSize - i - 1);
+    uint8_t length = 0;
+    while (length < room && word[length] != '\0' && word[length] != ' ') ++length;
+    if (length > FamilyNameLength) return false;
+    SetFileName(word, length, extension);
+    return true;
+}
+
+// Same as comparing two texts of at most five characters.
+bool SameFamily(const uint8_t* a, const uint8_t* b)
+{
+    for (uint8_t i = 0; i < FamilyNameLength; ++i) {
+        if (a[i] != b[i]) return false;
+        if (a[i] == 0) return true;
+    }
+    return true;
+}
+
+// The file's header as a line read of at most 31 bytes: nothing after a line feed counts.
+bool ReadFileHeader(int16_t file, uint8_t* header)
+{
+    if (!DosSeekFile(file, ImageIdentity.headerOffset)) return false;
+    const int32_t read = DosReadFile(file, header, HeaderReadLength);
+    if (read < HeaderFieldsLength) return false;
+    for (int32_t i = 0; i < read; ++i) {
+        if (header[i] != '\n') continue;
+        for (int32_t j = i + 1; j < read; ++j) header[j] = 0;
+        break;
+    }
+    return true;
+}
+
+bool LoadFilePieces(int16_t file)
+{
+    const uint32_t buffer = LinearAddress(TransferBuffer);
+    for (uint32_t offset = 0; offset < ImageSize; offset += FlashPieceSize) {
+        for (uint32_t item = 0; item < 2; ++item) {
+            if (DosReadFileToLinear(file, buffer + item * FileItemSize, FileItemSize) != FileItemSize) return false;
+        }
+        CopyToPhysical(buffer, NewImageArea, offset, FlashPieceSize);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool LocateImage(const char* extension)
+{
+    uint8_t buffer[IdentityBufferSize] = {};
+    if (AskIdentity(5, buffer)) {
+        const uint32_t address = uint32_t(buffer[0]) | uint32_t(buffer[1]) << 8 | uint32_t(buffer[2]) << 16 |
+                                 uint32_t(buffer[3]) << 24;
+        if (!ReadRunningHeader(address)) return false;
+        ImageIdentity.headerFound = true;
+        ImageIdentity.headerOffset = address + ImageSize;
+        const char* family = reinterpret_cast<const char*>(ImageIdentity.runningHeader + SigFamilyOffset);
+        SetFileName(family, NameLength(family, FamilyNameLength), extension);
+        NormaliseVersion(ImageIdentity.runningHeader, ImageIdentity.currentVersion);
+        return true;
+    }
+    if (!AskIdentity(0, buffer)) return false;
+    return TakeFallbackName(buffer, extension);
+}
+
+bool CheckImageFile()
+{
+    if (!LocateImage(".BIN")) return false;
+    const int16_t file = OpenProgramFile(ImageIdentity.fileName);
+    if (file < 0) return false;
+    bool usable = true;
+    if (ImageIdentity.headerFound) {
+        uint8_t header[SigHeaderSize] = {};
+        usable = ReadFileHeader(file, header) &&
+                 SameFamily(header + SigFamilyOffset, ImageIdentity.runningHeader + SigFamilyOffset);
+        if (usable) NormaliseVersion(header, ImageIdentity.newVersion);
+    }
+    CloseProgramFile(file);
+    return usable;
+}
+
+bool LoadImage()
+{
+    ClearCompatibilityFlags();
+    if (!ReadFlash(SavedBiosArea)) return false;
+    const int16_t file = OpenProgramFile(ImageIdentity.fileName);
+    if (file < 0) return false;
+    const bool loaded = LoadFilePieces(file);
+    CloseProgramFile(file);
+    return loaded && AnalyseImage(NewImageArea);
+}

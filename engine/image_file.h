@@ -1,0 +1,31 @@
+// The BIOS image file: named after the running BIOS, checked against its identity header, loaded.
+#pragma once
+
+#include <stdint.h>
+
+enum : uint8_t {
+    SigHeaderSize = 32,
+    SigVersionOffset = 4,
+    SigFamilyOffset = 9,
+    FamilyNameLength = 5,
+    VersionTextSize = 6,  // up to five characters and the terminator
+    ImageFileNameSize = 10,
+};
+
+struct ImageIdentityRecord {
+    char fileName[ImageFileNameSize];
+    bool headerFound;
+    uint32_t headerOffset;
+    uint8_t runningHeader[SigHeaderSize];
+    char currentVersion[VersionTextSize];
+    char newVersion[VersionTextSize];
+};
+
+extern ImageIdentityRecord ImageIdentity;
+
+// Asks the firmware which BIOS runs and names the image file after it, with `extension` (".BIN").
+bool LocateImage(const char* extension);
+// Opens the image file and, when the running BIOS has a header, checks the file's family.
+bool CheckImageFile();
+// Saves the current flash into SavedBiosArea, loads the file into NewImageArea, analyses it.
+bool LoadImage();
