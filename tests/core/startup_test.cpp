@@ -18,7 +18,7 @@ std::string Joined(const std::vector<std::string>& lines)
 
 TEST(StartUp, RunsItsStepsInOrderAndCleansUpAtExit)
 {
-    const QuorinRun run = RunOn({"board_id = 0x0412", "mailbox = yes"}, {"/u"});
+    const QuorinRun run = RunOn({"board_id = 0x0412", "mailbox = yes"}, {"/x"});
     ASSERT_TRUE(run.exited);
     const std::vector<std::string> expected = {
         "hook 23",                  // Ctrl+C and Ctrl+Break
@@ -38,13 +38,14 @@ TEST(StartUp, RunsItsStepsInOrderAndCleansUpAtExit)
         "alloc 17 3007",            // mailbox header record
         "int15 E822 ebx=0000000A",  // information command, twice
         "int15 E822 ebx=0000000A",
+        "int15 E841 ebx=00000001",  // the mode: CMOS reset only
         "free 2000",
         "free 3000",
         "free 3007",
         "flat off",
         "out 92 00",                // A20 as it was before
         "int15 E863 ebx=00000002",  // mailbox end command
-        "exit 1",                   // the modes that follow start-up are not built yet
+        "exit 0",
     };
     std::vector<std::string> milestones;
     for (const std::string& line : LogLines(run, Milestones)) {
@@ -139,12 +140,14 @@ void PrintTo(const PassingCase& c, std::ostream* out) { *out << c.name; }
 
 class StartUpPasses : public testing::TestWithParam<PassingCase> {};
 
-// Past start-up the program hands over to the modes; their placeholder refuses with its own text.
+// Past start-up the program hands over to the unattended mode: here the CMOS reset alone.
 TEST_P(StartUpPasses, ReachesTheHandOver)
 {
-    const QuorinRun run = RunOn(GetParam().profile, {"/u"});
+    const QuorinRun run = RunOn(GetParam().profile, {"/x"});
     ASSERT_TRUE(run.exited) << run.fault;
-    EXPECT_EQ(run.output, Message("Invalid command"));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(LogLines(run, {"int15"}).back(), "int15 E841 ebx=00000001");
     EXPECT_EQ(run.after.informationCommands, 2);
     EXPECT_EQ(run.after.blocksInUse, 0);
     EXPECT_EQ(run.after.flatModeChanges, 2);

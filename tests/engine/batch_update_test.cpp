@@ -1,0 +1,201 @@
+// The unattended update (/U) end to end: console text, exit code, the flash afterwards, the calls.
+#include <gtest/gtest.h>
+
+#include "tests/support/notebook.h"
+#include "tests/support/update_scenario.h"
+
+namespace {
+
+const std::string Reading = "Reading file...\r\n";
+const std::string OlderImage =
+    "\rThis is an older version of BIOS which is not\r\ncompatible with your system configuration\r\n";
+const std::string UpdateFailed = "\r\nError: failed to update BIOS\r\n";
+const std::string ContentError = "Error in file content read from disk.\r\nPlease try recreating file or disk.\r\n";
+const uint32_t SmallBanks = 32;
+
+// Start-up's calls on the default notebook, up to the hand-over.
+const std::vector<std::string> StartUpCalls = {
+    "int15 E800 ebx=00000000", "int15 530A ebx=00000001", "int15 E822 ebx=0000000C",
+    "int15 E863 ebx=00000000", "int15 E822 ebx=0000000B", "int15 E822 ebx=0000000A x2",
+};
+
+std::vector<std::string> After(std::vector<std::string> first, const std::vector<std::string>& then)
+{
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+}
+
+std::vector<uint8_t> WithWord(std::vector<uint8_t> bytes, uint32_t offset, uint32_t word)
+{
+    for (uint32_t i = 0; i < 4; ++i) bytes[offset + i] = uint8_t(word >> (8 * i));
+    return bytes;
+}
+
+TEST(BatchUpdate, BlockPathProgramsVerifiesAndKeepsTheLogoOfAOneMegabyteFlash)
+{
+    UpdateMachine machine;
+    machine.running = ImageSpec{};
+    machine.running.version = "0F.10";
+    machine.running.seed = 7;
+    machine.image = ImageSpec{};
+    machine.image->version = "0F.20";
+    machine.image->seed = 8;
+    machine.profile = {"region4 = 0xF0000 0x10000"};
+    const UpdateResult result = RunUpdate(machine, {"/u"});
+
+    ASSERT_TRUE(result.run.exited) << result.run.fault;
+    EXPECT_EQ(result.run.exitCode, 0);
+    EXPECT_EQ(result.run.output, Reading + BankLines("Updating bank", 256) + SuccessText("68ABC.BIN", "F.20"));
+    EXPECT_TRUE(SameBytes(result.flashAfter, WithRange(result.image, result.flashBefore, 0xF0000, 0x10000)))
+        << "the image everywhere but in the logo area, which keeps the running BIOS's";
+    EXPECT_EQ(CallSummary(result.run),
+              After(StartUpCalls, {
+                                      "int15 E84B ebx=00000005",     // identity, before the password step
+                                      "int15 E822 ebx=00000006",     // password verification
+                                      "int15 E84B ebx=00000005",     // identity, for the file check
+                                      "int15 E822 ebx=0000000A x16", // the current flash saved
+                                      "int15 E822 ebx=00000008",     // flash begin
+                                      "int15 E822 ebx=0000000A x272",// 256 banks, then 16 pieces read back
+                                      "int15 E822 ebx=00000009",     // flash end
+                                      "exit 0",
+                                  }));
+}
+
+TEST(BatchUpdate, VerificationFailureThenSuccessWritesTheImageTwice)
+{
+    UpdateMachine machine;
+    // Read pass 1 saves the current flash; pass 2 is the first read-back.
+    machine.profile = {"corrupt_read_passes = 2", "corrupt_read_offset = 0x14000"};
+    const UpdateResult result = RunUpdate(machine, {"/u"});
+
+    ASSERT_TRUE(result.run.exited) << result.run.fault;
+    EXPECT_EQ(result.run.exitCode, 0);
+    EXPECT_EQ(result.run.output, Reading + BankLines("Updating bank", SmallBanks) + "\r\n" +
+                                     BankLines("Updating bank", SmallBanks) + SuccessText("68ABC.BIN", "F.20"));
+    EXPECT_TRUE(SameBytes(result.flashAfter, result.image));
+}
+
+TEST(BatchUpdate, ThreeFailedAttemptsWriteTheSavedBiosBackWithTheImagesMarker)
+{
+    UpdateMachine machine;
+    machine.profile = {"corrupt_read_passes = 2 3 4", "corrupt_read_offset = 0x14000"};
+    machine.image->marker = OneWayMarker{MarkerPlace::AtStart, 0x0000};  // a marker that asks for nothing
+    const UpdateResult result = RunUpdate(machine, {"/u"});
+
+    ASSERT_TRUE(result.run.exited) << result.run.fault;
+    EXPECT_EQ(result.run.exitCode, 1);
+    std::string attempts;
+    for (int i = 0; i < 3; ++i) attempts += BankLines("Updating bank", SmallBanks) + "\r\n";
+    EXPECT_EQ(result.run.output, Reading + attempts + "\r\n" + BankLines("Recovering original bank", SmallBanks));
+    EXPECT_TRUE(SameBytes(result.flashAfter, WithWord(result.flashBefore, 0, 0x00005A5A)))
+        << "the flash as it was, with the image's marker";
+    const std::vector<std::string> calls = CallSummary(result.run);
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[calls.size() - 2], "int15 E822 ebx=00000009") << "the flash end call after the recovery";
+}
+
+struct WriteFaultCase {
+    const char* name;
+    std::string failWrite;  // fail_write value
+    std::string output;     // after "Reading file..."
+    int exitCode;
+    bool flashIsImage;      // else the flash as it was
+    bool flashEnded;
+};
+
+void PrintTo(const WriteFaultCase& c, std::ostream* out) { *out << c.name; }
+
+class BatchUpdateWriteFault : public testing::TestWithParam<WriteFaultCase> {};
+
+TEST_P(BatchUpdateWriteFault, EndsAsTheFaultRequires)
+{
+    const WriteFaultCase& c = GetParam();
+    UpdateMachine machine;
+    machine.profile = {"fail_write = " + c.failWrite};
+    const UpdateResult result = RunUpdate(machine, {"/u"});
+
+    ASSERT_TRUE(result.run.exited) << result.run.fault;
+    EXPECT_EQ(result.run.exitCode, c.exitCode);
+    EXPECT_EQ(result.run.output, Reading + c.output);
+    EXPECT_TRUE(SameBytes(result.flashAfter, c.flashIsImage ? result.image : result.flashBefore));
+    const std::vector<std::string> calls = LogLines(result.run, {"int15 E822 ebx=00000009"});
+    EXPECT_EQ(calls.size(), c.flashEnded ? 1u : 0u);
+}
+
+std::string Banks(uint32_t count) { return BankLines("Updating bank", count); }
+std::string Recovery(uint32_t count) { return "\r\n" + BankLines("Recovering original bank", count); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BatchUpdateWriteFault,
+    testing::Values(
+        // Refused as older before any bank was programmed: nothing to restore, no end call.
+        WriteFaultCase{"OlderAtFirstBank", "0 0x58", Banks(1) + OlderImage, 1, false, false},
+        // Refused after five banks of the image were programmed: they are written back.
+        WriteFaultCase{"OlderAfterFiveBanks", "5 0x59", Banks(6) + OlderImage + Recovery(SmallBanks), 1, false, true},
+        // One failed write: the next attempt programs everything and succeeds.
+        WriteFaultCase{"WriteFailsOnce", "3 0x20 1",
+                       Banks(4) + UpdateFailed + Banks(SmallBanks) + SuccessText("68ABC.BIN", "F.20"), 0, true, true},
+        // Every write of bank 3 fails: three attempts, then the recovery stops at that bank.
+        WriteFaultCase{"RecoveryWriteFails", "3 0x20",
+                       Banks(4) + UpdateFailed + Banks(4) + UpdateFailed + Banks(4) + UpdateFailed + Recovery(4) +
+                           "\r\nError: failed to recover original BIOS\r\n",
+                       1, false, true}),
+    [](const testing::TestParamInfo<WriteFaultCase>& info) { return std::string(info.param.name); });
+
+TEST(BatchUpdate, MailboxPathBuffersThenUpdatesWithoutVerification)
+{
+    UpdateMachine machine;
+    machine.profile = {"mailbox = yes", "region4 = 0x18000 0x4000"};
+    const UpdateResult result = RunUpdate(machine, {"/u"});
+
+    ASSERT_TRUE(result.run.exited) << result.run.fault;
+    EXPECT_EQ(result.run.exitCode, 0);
+    EXPECT_EQ(result.run.output, Reading + BankLines("Buffering bank", SmallBanks) +
+                                     BankLines("Updating bank", SmallBanks) + SuccessText("68ABC.BIN", "F.20"));
+    EXPECT_TRUE(SameBytes(result.flashAfter, result.image)) << "the mailbox firmware programs the file's logo area";
+    EXPECT_EQ(CallSummary(result.run),
+              After({"int15 E800 ebx=00000000", "int15 530A ebx=00000001", "int15 E822 ebx=0000000C",
+                     "int15 E863 ebx=00000000", "int15 E822 ebx=0000000B", "int15 E822 ebx=0000000A x2"},
+                    {
+                        "int15 E84B ebx=00000005",
+                        "int15 E822 ebx=00000006",
+                        "int15 E84B ebx=00000005",
+                        "int15 E822 ebx=0000000A x2",  // saving the current flash: the only reads
+                        "int15 E863 ebx=00000001",
+                        "int15 E822 ebx=00000008",
+                        "int15 E863 ebx=00000005 x32",
+                        "int15 E863 ebx=00000010 x32",
+                        "int15 E822 ebx=00000009",
+                        "int15 E863 ebx=00000002",     // at exit
+                        "exit 0",
+                    }));
+}
+
+TEST(BatchUpdate, MailboxReplyOtherThanTheAcceptanceCodeStopsBeforeTheSecondPass)
+{
+    UpdateMachine machine;
+    machine.profile = {"mailbox = yes", "mailbox_acceptance = 0x1234"};
+    const UpdateResult result = RunUpdate(machine, {"/u"});
+
+    ASSERT_TRUE(result.run.exited) << result.run.fault;
+    EXPECT_EQ(result.run.exitCode, 1);
+    EXPECT_EQ(result.run.output, Reading + BankLines("Buffering bank", SmallBanks) + "\r" + ContentError);
+    EXPECT_TRUE(SameBytes(result.flashAfter, result.flashBefore));
+    EXPECT_TRUE(LogLines(result.run, {"int15 E863 ebx=00000010", "int15 E822 ebx=00000009"}).empty());
+    EXPECT_EQ(LogLines(result.run, {"int15 E863"}).back(), "int15 E863 ebx=00000002") << "ended at exit";
+}
+
+TEST(BatchUpdate, MailboxSecondPassFailureEndsTheUpdate)
+{
+    UpdateMachine machine;
+    machine.profile = {"mailbox = yes", "fail_write = 2 0x20"};
+    const UpdateResult result = RunUpdate(machine, {"/u"});
+
+    ASSERT_TRUE(result.run.exited) << result.run.fault;
+    EXPECT_EQ(result.run.exitCode, 1);
+    EXPECT_EQ(result.run.output,
+              Reading + BankLines("Buffering bank", SmallBanks) + BankLines("Updating bank", 3) + UpdateFailed);
+    EXPECT_TRUE(LogLines(result.run, {"int15 E822 ebx=00000009"}).empty());
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+// Whole runs of an update in a scratch folder.
+#include "tests/support/update_scenario.h"
+
+#include <filesystem>
+
+#include "tests/support/notebook.h"
+
+ImageSpec SmallImage(const std::string& version, uint32_t seed)
+{
+    ImageSpec spec;
+    spec.size = 0x20000;
+    spec.headerOffset = 0x1F000;
+    spec.version = version;
+    spec.seed = seed;
+    return spec;
+}
+
+UpdateResult RunUpdate(const UpdateMachine& machine, const std::vector<std::string>& arguments)
+{
+    ScratchDirectory scratch;
+    UpdateResult result;
+    result.flashBefore = BuildImage(machine.running);
+    WriteFile(scratch.Path(), "FLASH.BIN", result.flashBefore);
+    if (machine.image) {
+        result.image = BuildImage(*machine.image);
+        WriteFile(scratch.Path(), machine.imageName, result.image);
+    }
+    for (const auto& [name, bytes] : machine.files) WriteFile(scratch.Path(), name, bytes);
+    std::vector<std::string> profile = {
+        "flash_size = " + std::to_string(machine.running.size),
+        "flash_file = FLASH.BIN",
+        "header_offset = " + std::to_string(machine.running.headerOffset),
+    };
+    profile.insert(profile.end(), machine.profile.begin(), machine.profile.end());
+    result.run = RunIn(scratch.Path(), profile, arguments);
+    result.flashAfter = ReadFile(scratch.Path() + "/FLASH.BIN");
+    return result;
+}
+
+std::string BankLines(const std::string& prefix, uint32_t banks)
+{
+    std::string text;
+    for (uint32_t bank = 0; bank < banks; ++bank) text += "\r" + prefix + " " + std::to_string(bank / 16);
+    return text;
+}
+
+std::string SuccessText(const std::string& fileName, const std::string& version)
+{
+    return "\rBIOS image was updated from " + fileName + " (" + version + ")\r\n" +
+           "The new BIOS will be used the next time the machine is powered up\r\n"
+           "\r\n"
+           "Upon restarting, the screen may be blank for a\r\n"
+           "few minutes and various LED lights may flash.\r\n"
+           "Please do not attempt to interrupt or power down\r\n"
+           "during this time.\r\n";
+}
+
+std::vector<uint8_t> WithRange(std::vector<uint8_t> bytes, const std::vector<uint8_t>& from, uint32_t offset, uint32_t size)
+{
+    std::copy(from.begin() + offset, from.begin() + offset + size, bytes.begin() + offset);
+    return bytes;
+}
+
+std::vector<std::string> CallSummary(const QuorinRun& run)
+{
+    std::vector<std::string> summary;
+    std::string last;
+    uint32_t count = 0;
+    auto flush = [&] {
+        if (count == 0) return;
+        summary.push_back(count == 1 ? last : last + " x" + std::to_string(count));
+    };
+    for (const std::string& line : LogLines(run, {"int15", "exit"})) {
+        if (line == last) {
+            ++count;
+            continue;
+        }
+        flush();
+        last = line;
+        count = 1;
+    }
+    flush();
+    return summary;
+}

@@ -1,0 +1,44 @@
+// Whole runs of an update: a notebook whose flash file holds a running BIOS, an image file beside
+// the program, the run in a scratch folder, and the flash as the run left it.
+#pragma once
+
+#include <stdint.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/host/run_quorin.h"
+#include "tests/support/fixtures.h"
+
+// A small notebook: 128 KB of flash (32 banks), region 1 holds the probe, the header near the top.
+ImageSpec SmallImage(const std::string& version, uint32_t seed);
+
+struct UpdateMachine {
+    std::vector<std::string> profile;  // more "key = value" lines
+    ImageSpec running = SmallImage("0F.10", 1);
+    std::optional<ImageSpec> image = SmallImage("0F.20", 2);
+    std::string imageName = "68ABC.BIN";
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;  // more files beside the program
+};
+
+struct UpdateResult {
+    QuorinRun run;
+    std::vector<uint8_t> flashBefore;
+    std::vector<uint8_t> image;  // the image file's bytes (empty without one)
+    std::vector<uint8_t> flashAfter;
+};
+
+UpdateResult RunUpdate(const UpdateMachine& machine, const std::vector<std::string>& arguments);
+
+// "\rUpdating bank %d" (or another bank message) for banks 0 .. banks - 1, each showing bank / 16.
+std::string BankLines(const std::string& prefix, uint32_t banks);
+// What a successful batch update prints at its end.
+std::string SuccessText(const std::string& fileName, const std::string& version);
+
+// `bytes` with [offset, offset + size) taken from `from`.
+std::vector<uint8_t> WithRange(std::vector<uint8_t> bytes, const std::vector<uint8_t>& from, uint32_t offset, uint32_t size);
+
+// Firmware calls (and exits) of the run with runs of equal lines folded: "int15 E822 ebx=0000000A x32".
+std::vector<std::string> CallSummary(const QuorinRun& run);
