@@ -1,0 +1,150 @@
+// The quorin-password program, run as a user runs it: arguments, standard input, exit code, output.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/fixtures.h"
+
+namespace {
+
+struct ToolRun {
+    int exitCode;
+    std::string output;  // standard output and standard error
+};
+
+std::string Quoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// A folder of this test alone: ctest runs tests side by side.
+std::string TestFolder()
+{
+    const std::string folder = testing::TempDir() + "quorin_password_" + testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::create_directories(folder);
+    return folder + "/";
+}
+
+// Runs the tool with "OUT" in `arguments` replaced by `output`.
+ToolRun RunTool(std::vector<std::string> arguments, const std::string& input, const std::string& output)
+{
+    const std::string folder = TestFolder();
+    const std::string inputPath = WriteFile(folder, "input.txt", std::vector<uint8_t>(input.begin(), input.end()));
+    const std::string printedPath = folder + "printed.txt";
+    std::string command = Quoted(QUORIN_PASSWORD_TOOL);
+    for (const std::string& argument : arguments) command += " " + Quoted(argument == "OUT" ? output : argument);
+    command += " <" + Quoted(inputPath) + " >" + Quoted(printedPath) + " 2>&1";
+    const int status = std::system(command.c_str());
+    const std::vector<uint8_t> printed = ReadFile(printedPath);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(printed.begin(), printed.end())};
+}
+
+bool FileExists(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file != nullptr) std::fclose(file);
+    return file != nullptr;
+}
+
+const std::string Password = "Kx9Qv2Wm";
+
+TEST(QuorinPasswordTool, WritesEitherFormFromTheArgumentOrTheFirstInputLine)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string input;
+        std::vector<uint8_t> expected;
+    };
+    const Case cases[] = {
+        {{"OUT", Password}, "", PasswordFileWithHeader(Password)},
+        {{"--plain", "OUT", Password}, "", PasswordFileWithoutHeader(Password)},
+        {{"OUT", "--plain", Password}, "", PasswordFileWithoutHeader(Password)},
+        {{"OUT", "-"}, Password + "\n", PasswordFileWithHeader(Password)},
+        {{"--plain", "OUT", "-"}, Password + "\r\n", PasswordFileWithoutHeader(Password)},
+        {{"OUT", "-"}, Password, PasswordFileWithHeader(Password)},
+        {{"OUT", "-"}, "first\nsecond\n", PasswordFileWithHeader("first")},
+        {{"OUT", "-"}, "", PasswordFileWithHeader("")},
+        {{"--plain", "OUT", "-"}, "\n", PasswordFileWithoutHeader("")},
+    };
+    const std::string output = TestFolder() + "pw.bin";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments) + " input " + testing::PrintToString(c.input));
+        std::remove(output.c_str());
+        const ToolRun run = RunTool(c.arguments, c.input, output);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.output, "");
+        ASSERT_TRUE(FileExists(output));
+        EXPECT_TRUE(SameBytes(ReadFile(output), c.expected));
+    }
+}
+
+TEST(QuorinPasswordTool, ExitCodesAndNoFileWhenRefused)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string input;
+        int exitCode;
+        std::string printed;  // a piece of what it prints
+    };
+    const std::string folder = TestFolder();
+    const std::string unwritable = folder + "no such folder/pw.bin";
+    const Case cases[] = {
+        {{}, "", 2, "usage: quorin-password"},
+        {{"OUT"}, "", 2, "usage: quorin-password"},
+        {{"OUT", Password, "extra"}, "", 2, "usage: quorin-password"},
+        {{"--header", "OUT", Password}, "", 2, "usage: quorin-password"},
+        {{"OUT", std::string(33, 'x')}, "", 1, "longer than the 32 characters"},
+        {{"--plain", "OUT", std::string(67, 'x')}, "", 1, "longer than the 66 characters"},
+        {{"OUT", "-"}, "caf\xC3\xA9\n", 1, "above 7Fh"},
+        {{unwritable, Password}, "", 1, "cannot write " + unwritable},
+    };
+    const std::string output = folder + "pw.bin";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        std::remove(output.c_str());
+        const ToolRun run = RunTool(c.arguments, c.input, output);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_NE(run.output.find(c.printed), std::string::npos) << run.output;
+        EXPECT_FALSE(FileExists(output));
+    }
+}
+
+TEST(QuorinPasswordTool, HelpPrintsTheUsageAndSucceeds)
+{
+    const ToolRun run = RunTool({"--help"}, "", "");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output.rfind("usage: quorin-password", 0), 0u) << run.output;
+}
+
+TEST(QuorinPasswordTool, NeverPrintsAnyPartOfThePassword)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string input;
+    };
+    const std::string folder = TestFolder();
+    const std::string tooLong = Password + Password + Password + Password + Password;
+    const Case cases[] = {
+        {{"OUT", Password}, ""},
+        {{"OUT", "-"}, Password + "\n"},
+        {{"OUT", tooLong}, ""},
+        {{"--plain", "OUT", "-"}, tooLong + tooLong + "\n"},
+        {{"OUT", "-"}, "Kx9Q\xE9v2Wm\n"},
+        {{folder + "missing/pw.bin", Password}, ""},
+        {{"OUT", Password, "extra"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        const std::string printed = RunTool(c.arguments, c.input, folder + "pw.bin").output;
+        for (size_t i = 0; i + 4 <= Password.size(); ++i) EXPECT_EQ(printed.find(Password.substr(i, 4)), std::string::npos) << printed;
+    }
+}
+
+}  // namespace

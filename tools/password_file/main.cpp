@@ -1,0 +1,114 @@
+// quorin-password: writes the scrambled password file that Quorin reads with /P. Never prints the password.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "tools/password_file/password_file_writer.h"
+
+namespace {
+
+enum ExitCode { Written = 0, Failed = 1, BadUsage = 2 };
+
+const char UsageText[] =
+    "usage: quorin-password [--plain] OUTPUT -\n"
+    "       quorin-password [--plain] OUTPUT PASSWORD\n"
+    "Writes OUTPUT, a password file for Quorin's /P switch.\n"
+    "  -         read the password from the first line of standard input (keeps it out of the process list)\n"
+    "  PASSWORD  take the password from the command line\n"
+    "  --plain   write the form without header (up to 66 characters; with the header, up to 32)\n"
+    "Only 7-bit characters can be stored.\n";
+
+struct RefusalText {
+    PasswordFileRefusal refusal;
+    const char* format;  // may take the form's capacity
+};
+
+const RefusalText RefusalTexts[] = {
+    {PasswordFileRefusal::TooLong, "the password is longer than the %zu characters this form holds\n"},
+    {PasswordFileRefusal::NotSevenBit, "the password has a character above 7Fh; only 7-bit characters can be stored\n"},
+    {PasswordFileRefusal::LooksLikeHeader, "this password would read back as a file with header; leave out --plain\n"},
+};
+
+struct Arguments {
+    bool valid = true;
+    bool help = false;
+    PasswordFileForm form = PasswordFileForm::WithHeader;
+    std::vector<std::string> positional;
+};
+
+Arguments ParseArguments(int argc, char** argv)
+{
+    Arguments arguments;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--plain")
+            arguments.form = PasswordFileForm::WithoutHeader;
+        else if (argument == "--help")
+            arguments.help = true;
+        else if (argument.rfind("--", 0) == 0)
+            arguments.valid = false;
+        else
+            arguments.positional.push_back(argument);
+    }
+    if (arguments.positional.size() != 2) arguments.valid = false;
+    return arguments;
+}
+
+std::string FirstLineOfInput()
+{
+    std::string line;
+    std::getline(std::cin, line);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+void PrintRefusal(PasswordFileRefusal refusal, PasswordFileForm form)
+{
+    for (const RefusalText& text : RefusalTexts) {
+        if (text.refusal != refusal) continue;
+        std::fputs("quorin-password: ", stderr);
+        std::fprintf(stderr, text.format, PasswordFileCapacity(form));
+    }
+}
+
+// 0, or the errno of the failure; a partly written file is removed.
+int WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return errno;
+    int error = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() ? 0 : errno;
+    if (std::fclose(file) != 0 && error == 0) error = errno;
+    if (error != 0) std::remove(path.c_str());
+    return error;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const Arguments arguments = ParseArguments(argc, argv);
+    if (arguments.help) {
+        std::fputs(UsageText, stdout);
+        return Written;
+    }
+    if (!arguments.valid) {
+        std::fputs(UsageText, stderr);
+        return BadUsage;
+    }
+    const std::string& output = arguments.positional[0];
+    const std::string password = arguments.positional[1] == "-" ? FirstLineOfInput() : arguments.positional[1];
+
+    const PasswordFileBytes file = BuildPasswordFile(password, arguments.form);
+    if (file.refusal != PasswordFileRefusal::None) {
+        PrintRefusal(file.refusal, arguments.form);
+        return Failed;
+    }
+    if (const int error = WriteBytes(output, file.bytes)) {
+        std::fprintf(stderr, "quorin-password: cannot write %s: %s\n", output.c_str(), std::strerror(error));
+        return Failed;
+    }
+    return Written;
+}

@@ -1,0 +1,57 @@
+// The bytes of a scrambled password file, as Quorin reads it with /P.
+#include "tools/password_file/password_file_writer.h"
+
+#include <algorithm>
+
+#include "core/password_key.h"
+
+namespace {
+
+struct FormLayout {
+    bool header;
+    size_t capacity;
+};
+
+// Indexed by PasswordFileForm. Without a header the file must fit the 66-byte password buffer.
+const FormLayout FormLayouts[] = {
+    {true, 32},
+    {false, 66},
+};
+
+const FormLayout& LayoutOf(PasswordFileForm form) { return FormLayouts[size_t(form)]; }
+
+bool AllSevenBit(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return uint8_t(c) <= 0x7F; });
+}
+
+bool BeginsWithTag(const std::vector<uint8_t>& bytes)
+{
+    return bytes.size() >= PasswordFileTagSize && std::equal(bytes.begin(), bytes.begin() + PasswordFileTagSize, PasswordFileTag);
+}
+
+}  // namespace
+
+size_t PasswordFileCapacity(PasswordFileForm form) { return LayoutOf(form).capacity; }
+
+uint8_t ScramblePasswordCharacter(uint8_t character, size_t position)
+{
+    return uint8_t(character ^ PasswordScrambleKey[position % sizeof PasswordScrambleKey]);
+}
+
+PasswordFileBytes BuildPasswordFile(const std::string& password, PasswordFileForm form)
+{
+    const FormLayout& layout = LayoutOf(form);
+    if (password.size() > layout.capacity) return {PasswordFileRefusal::TooLong, {}};
+    if (!AllSevenBit(password)) return {PasswordFileRefusal::NotSevenBit, {}};
+
+    PasswordFileBytes file;
+    if (layout.header) {
+        file.bytes.assign(PasswordFileTextOffset, 0);
+        std::copy(PasswordFileTag, PasswordFileTag + PasswordFileTagSize, file.bytes.begin());
+        file.bytes[PasswordFileCountOffset] = uint8_t(password.size());
+    }
+    for (size_t i = 0; i < password.size(); ++i) file.bytes.push_back(ScramblePasswordCharacter(uint8_t(password[i]), i));
+    if (!layout.header && BeginsWithTag(file.bytes)) return {PasswordFileRefusal::LooksLikeHeader, {}};
+    return file;
+}
