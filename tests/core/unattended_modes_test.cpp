@@ -82,12 +82,18 @@ TEST(PowerDown, SuccessfulUpdateUnderPowerOffSwitchesOffTwoSecondsAfterTheLastLi
 TEST(PowerDown, FailedUpdateUnderPowerCycleRingsUntilAKeyThenResetsAndCycles)
 {
     UpdateMachine machine;
-    machine.profile = {"ac_line = 0", "keys = @3500 Up"};  // an extended key ends the alarm
+    // Three failed verifications; the update itself takes no virtual time. An extended key ends the alarm.
+    machine.profile = {"corrupt_read_passes = 2 3 4", "corrupt_read_offset = 0x14000", "keys = @3500 Up"};
     const UpdateResult result = RunUpdate(machine, {"/u", "/c", "/x"});
     EXPECT_FALSE(result.run.exited);
     EXPECT_EQ(result.run.fault, "");
     EXPECT_EQ(result.run.powerDown, "cycle");
-    EXPECT_EQ(result.run.output, NotOnAc + "\a\a\a\a") << "bells at 0, 1, 2 and 3 s; the key is seen at 4 s";
+    std::string attempts;
+    for (int i = 0; i < 3; ++i) attempts += BankLines("Updating bank", 32) + "\r\n";
+    EXPECT_EQ(result.run.output, "Reading file...\r\n" + attempts + "\r\n" + BankLines("Recovering original bank", 32) +
+                                     "\a\a\a\a")
+        << "bells at 0, 1, 2 and 3 s; the key is seen at 4 s";
+    EXPECT_TRUE(SameBytes(result.flashAfter, result.flashBefore));
     const LogEntry* read = LastEntry(result.run, LogKeyboard, 0x10);
     const LogEntry* reset = LastEntry(result.run, LogFirmwareCall, 0xE841);
     const LogEntry* cycle = LastEntry(result.run, LogFirmwareCall, 0xE826);
@@ -125,6 +131,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, PowerNotCut,
                          testing::Values(RefusedPowerCase{"Refused", "refused", "Please power off the machine\r\n"},
                                          RefusedPowerCase{"Ignored", "ignored", ""}),
                          [](const testing::TestParamInfo<RefusedPowerCase>& info) { return std::string(info.param.name); });
+
+// Refusals before the flash begin call end with status 1 but without the alarm.
+TEST(PowerDown, BatteryPowerUnderPowerCycleGoesDownWithoutAlarm)
+{
+    UpdateMachine machine;
+    machine.profile = {"ac_line = 0"};
+    const UpdateResult result = RunUpdate(machine, {"/u", "/c"});
+    EXPECT_EQ(result.run.powerDown, "cycle") << result.run.fault;
+    EXPECT_EQ(result.run.output, NotOnAc);
+    EXPECT_EQ(LastEntry(result.run, LogKeyboard), nullptr);
+}
 
 TEST(PowerDown, RefusedUpdateUnderPowerCycleAlsoRingsFirst)
 {

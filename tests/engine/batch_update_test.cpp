@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Refused as older before any bank was programmed: nothing to restore, no end call.
         WriteFaultCase{"OlderAtFirstBank", "0 0x58", Banks(1) + OlderImage, 1, false, false},
         // Refused after five banks of the image were programmed: they are written back.
-        WriteFaultCase{"OlderAfterFiveBanks", "5 0x59", Banks(6) + OlderImage + Recovery(SmallBanks), 1, false, true},
+        WriteFaultCase{"OlderAfterFiveBanks", "5 0x59 1", Banks(6) + OlderImage + Recovery(SmallBanks), 1, false, true},
         // One failed write: the next attempt programs everything and succeeds.
         WriteFaultCase{"WriteFailsOnce", "3 0x20 1",
                        Banks(4) + UpdateFailed + Banks(SmallBanks) + SuccessText("68ABC.BIN", "F.20"), 0, true, true},

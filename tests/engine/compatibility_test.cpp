@@ -56,7 +56,7 @@ TEST(CheckUpgradePath, RefusesOnlyAJumpOverTheIntermediateVersion)
     } const cases[] = {
         {0x0412, "F.11", "F.14", true, "0F.12"},
         {0x0412, "F.11", "F.12", false, nullptr},   // the intermediate version itself
-        {0x0412, "F.12", "F.14", true, "0F.1A"},     // second row of the board: already at 0F.12, not at 0F.1A
+        {0x0412, "F.12", "F.1B", true, "0F.1A"},     // second row of the board: already at 0F.12, not at 0F.1A
         {0x0412, "F.1A", "F.30", false, nullptr},    // already at both
         {0x0412, "10.05", "10.07", false, nullptr},  // majors differ: not comparable
         {0x0400, "F.01", "F.99", false, nullptr},    // board without rows

@@ -20,12 +20,12 @@ const std::string KeyWarning =
     "is currently on your system.  This may lead to certain parts\r\n"
     "of the BIOS not being updated and possibly failure to boot.\r\n"
     "It is VERY STRONGLY RECOMMENDED that you\r\n"
-    "do not proceed with the BIOS update." +
+    "do not proceed with the BIOS update.\r\n" +
     Prompt;
 const std::string OneWayWarning =
     "\r\n\r\n"
     "WARNING: After installing this BIOS version onto the system,\r\n"
-    "prior BIOS versions cannot be installed onto the system." +
+    "prior BIOS versions cannot be installed onto the system.\r\n" +
     Prompt;
 const std::string Programmed = BankLines("Updating bank", 32) + SuccessText("68ABC.BIN", "F.20");
 
