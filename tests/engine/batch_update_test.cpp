@@ -94,6 +94,24 @@ TEST(BatchUpdate, ThreeFailedAttemptsWriteTheSavedBiosBackWithTheImagesMarker)
     EXPECT_EQ(calls[calls.size() - 2], "int15 E822 ebx=00000009") << "the flash end call after the recovery";
 }
 
+// 132 KB of flash: the last 64 KB piece is 4 KB long. The saved copy and the read-back must cover
+// it, or the recovery would write stale memory into bank 32.
+TEST(BatchUpdate, RecoveryRestoresTheLastShortPieceOfTheFlash)
+{
+    UpdateMachine machine;
+    machine.running.size = 0x21000;
+    machine.running.headerOffset = 0x1F000;
+    machine.image->size = 0x21000;
+    machine.image->fileLength = 0x30000;  // the file is read in whole 64 KB pieces
+    machine.profile = {"corrupt_read_passes = 2 3 4", "corrupt_read_offset = 0x20800"};
+    const UpdateResult result = RunUpdate(machine, {"/u"});
+
+    ASSERT_TRUE(result.run.exited) << result.run.fault;
+    EXPECT_EQ(result.run.exitCode, 1);
+    EXPECT_TRUE(SameBytes(result.flashAfter, result.flashBefore));
+    EXPECT_EQ(result.run.after.readPasses, 4u) << "the saving read and three read-backs";
+}
+
 struct WriteFaultCase {
     const char* name;
     std::string failWrite;  // fail_write value
