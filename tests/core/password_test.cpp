@@ -62,6 +62,20 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"Headerless66", "", RawPasswordFileWithoutHeader(Characters(std::string(66, 'a'))), Programmed, 0}),
     [](const testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
 
+// The mailbox firmware takes the password with every bank: 2 bytes per character after the header.
+TEST(PasswordFile, MailboxPathCarriesThePasswordWithEachBank)
+{
+    UpdateMachine machine;
+    machine.profile = {"setup_password = Secret7", "mailbox = yes"};
+    machine.files = {{"PW.BIN", PasswordFileWithHeader("Secret7")}};
+    const UpdateResult result = RunUpdate(machine, {"/u", "/p", "PW.BIN"});
+    ASSERT_TRUE(result.run.exited) << result.run.fault;
+    EXPECT_EQ(result.run.output,
+              Reading + BankLines("Buffering bank", 32) + BankLines("Updating bank", 32) + SuccessText("68ABC.BIN", "F.20"));
+    EXPECT_EQ(result.run.exitCode, 0);
+    EXPECT_TRUE(SameBytes(result.flashAfter, result.image));
+}
+
 TEST(PasswordFile, MissingFileEndsTheRun)
 {
     UpdateMachine machine;
