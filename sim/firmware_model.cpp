@@ -1,10 +1,10 @@
 // The firmware services of int 15h: one small handler per service, found through a table.
+// The command block lives in firmware_flash.cpp, the mailbox in firmware_mailbox.cpp.
 #include "sim/firmware_model.h"
 
-namespace {
+#include "sim/firmware_answers.h"
 
-enum : uint8_t { StatusUnsupported = 0x86, StatusPasswordRefused = 0x80, StatusBadBlock = 0x82 };
-enum : uint8_t { BlockLength = 111, PasswordOffset = 28, PasswordLength = 66 };
+namespace {
 
 // Which register picks the service within a function number.
 enum Selector : uint8_t { ByAxOnly, ByBl, ByBx };
@@ -19,10 +19,23 @@ struct ServiceEntry {
 const ServiceEntry Services[] = {
     {0xE800, ByAxOnly, 0, &FirmwareModel::BoardId},
     {0xE822, ByBl, 0x06, &FirmwareModel::VerifyPassword},
+    {0xE822, ByBl, 0x08, &FirmwareModel::FlashBegin},
+    {0xE822, ByBl, 0x09, &FirmwareModel::FlashEnd},
     {0xE822, ByBl, 0x0A, &FirmwareModel::FlashCommand},
     {0xE822, ByBl, 0x0B, &FirmwareModel::Region2Answer},
     {0xE822, ByBl, 0x0C, &FirmwareModel::Regions},
-    {0xE863, ByAxOnly, 0, &FirmwareModel::Mailbox},
+    {0xE822, ByBl, 0x10, &FirmwareModel::WritePreStep},
+    {0xE826, ByAxOnly, 0, &FirmwareModel::PowerCycle},
+    {0xEA5A, ByAxOnly, 0, &FirmwareModel::PowerOff},
+    {0xE841, ByBx, 0x0001, &FirmwareModel::CmosReset},
+    {0xE845, ByAxOnly, 0, &FirmwareModel::OneWayQuery},
+    {0xE84B, ByBx, 0x0005, &FirmwareModel::IdentityHeader},
+    {0xE84B, ByBx, 0x0000, &FirmwareModel::IdentityNames},
+    {0xE863, ByBx, 0x0000, &FirmwareModel::MailboxPresence},
+    {0xE863, ByBx, 0x0001, &FirmwareModel::MailboxBegin},
+    {0xE863, ByBx, 0x0002, &FirmwareModel::MailboxEnd},
+    {0xE863, ByBx, 0x0005, &FirmwareModel::MailboxTake},
+    {0xE863, ByBx, 0x0010, &FirmwareModel::MailboxProgram},
     {0x530A, ByBx, 0x0001, &FirmwareModel::PowerStatus},
 };
 
@@ -36,25 +49,15 @@ bool Matches(const ServiceEntry& entry, const Registers& regs)
     }
 }
 
-void Fail(Registers& regs, uint8_t status)
-{
-    regs.a.h = status;
-    regs.carry = 1;
-}
-
-void Succeed(Registers& regs)
-{
-    regs.a.h = 0;
-    regs.carry = 0;
-}
-
 uint32_t RegionRegister(const ProfileRegion& region) { return (region.size / 4096) << 16 | (region.start / 4096); }
+
+enum : uint8_t { IdentityHeaderSize = 32 };
 
 }  // namespace
 
 void FirmwareModel::HandleInt15(Registers& regs, uint8_t* buffer, uint16_t bufferSize)
 {
-    bus_.Record(LogEntry{LogFirmwareCall, regs.a.x, regs.b.e});
+    bus_.Record(LogEntry{LogFirmwareCall, regs.a.x, regs.b.e, 0});
     buffer_ = buffer;
     bufferSize_ = bufferSize;
     for (const ServiceEntry& entry : Services) {
@@ -64,6 +67,14 @@ void FirmwareModel::HandleInt15(Registers& regs, uint8_t* buffer, uint16_t buffe
         }
     }
     Fail(regs, StatusUnsupported);
+}
+
+// The flash and mailbox commands: DS = F000h and the upper half of ECX zero.
+bool FirmwareModel::FlashCallValid(Registers& regs)
+{
+    if (regs.ds == FirmwareSegment && (regs.c.e >> 16) == 0) return true;
+    Fail(regs, StatusCallingConvention);
+    return false;
 }
 
 void FirmwareModel::BoardId(Registers& regs)
@@ -94,49 +105,21 @@ void FirmwareModel::VerifyPassword(Registers& regs)
     }
     const bool valid = buffer_ != nullptr &&
                        (PasswordMatches(buffer_, bufferSize_, 2) || PasswordMatches(buffer_, bufferSize_, 1));
-    regs.a.h = valid ? 0 : StatusPasswordRefused;
-    regs.carry = valid ? 0 : 1;
+    if (valid) Succeed(regs);
+    else Fail(regs, profile_.passwordRefusalStatus);
 }
 
-uint32_t FirmwareModel::FindCommandBlock()
+void FirmwareModel::FlashBegin(Registers& regs)
 {
-    static const char Signature[] = "ROMIMAGE";
-    for (uint32_t address = 0; address + BlockLength <= ConventionalMemoryEnd; address += 16) {
-        uint8_t i = 0;
-        while (i < 8 && bus_.ReadByte(address + i) == uint8_t(Signature[i])) ++i;
-        if (i < 8) continue;
-        uint8_t sum = 0;
-        for (uint8_t j = 0; j < BlockLength; ++j) sum = uint8_t(sum + bus_.ReadByte(address + j));
-        if (sum == 0) return address;
-    }
-    return 0;
+    if ((regs.c.e >> 16) != 0) Fail(regs, StatusCallingConvention);
+    else Succeed(regs);
 }
 
-void FirmwareModel::FlashCommand(Registers& regs)
+void FirmwareModel::FlashEnd(Registers& regs) { FlashBegin(regs); }
+
+void FirmwareModel::WritePreStep(Registers& regs)
 {
-    const uint32_t block = FindCommandBlock();
-    if (block == 0) {
-        Fail(regs, StatusBadBlock);
-        return;
-    }
-    uint8_t password[PasswordLength];
-    for (uint8_t i = 0; i < PasswordLength; ++i) password[i] = bus_.ReadByte(block + PasswordOffset + i);
-    if (profile_.setupPassword[0] != '\0' && !PasswordMatches(password, PasswordLength, 2) &&
-        !PasswordMatches(password, PasswordLength, 1)) {
-        Fail(regs, StatusPasswordRefused);
-        return;
-    }
-    const uint16_t command = uint16_t(bus_.ReadByte(block + 24) | bus_.ReadByte(block + 25) << 8);
-    if (command != 0) {  // reading and writing the flash come with the update engine
-        Fail(regs, StatusUnsupported);
-        return;
-    }
-    if (++infoCommands_ <= profile_.failInfoCommands) {
-        Fail(regs, profile_.failInfoStatus);
-        return;
-    }
-    for (uint8_t i = 0; i < 4; ++i) bus_.WriteByte(block + 20 + i, uint8_t(profile_.flashSize >> (8 * i)));
-    Succeed(regs);
+    if (FlashCallValid(regs)) Succeed(regs);
 }
 
 void FirmwareModel::Region2Answer(Registers& regs)
@@ -158,13 +141,79 @@ void FirmwareModel::Regions(Registers& regs)
     Succeed(regs);
 }
 
-void FirmwareModel::Mailbox(Registers& regs)
+void FirmwareModel::PowerDown(Registers& regs, PowerDownKind kind)
 {
-    if (!profile_.mailbox) {
+    if (profile_.powerControl == PowerControlRefused) {
         Fail(regs, StatusUnsupported);
         return;
     }
-    if (regs.b.x == 0) regs.si.e = profile_.mailboxAddress;
+    if (profile_.powerControl == PowerControlYes) {
+        bus_.Record(LogEntry{LogPowerDown, 0, kind, 0});
+        bus_.PowerDown(kind);
+    }
+    Succeed(regs);
+}
+
+void FirmwareModel::PowerCycle(Registers& regs) { PowerDown(regs, PowerDownCycle); }
+void FirmwareModel::PowerOff(Registers& regs) { PowerDown(regs, PowerDownOff); }
+
+void FirmwareModel::CmosReset(Registers& regs)
+{
+    if (!profile_.cmosReset) {
+        Fail(regs, StatusUnsupported);
+        return;
+    }
+    ++cmosResets_;
+    Succeed(regs);
+}
+
+void FirmwareModel::OneWayQuery(Registers& regs)
+{
+    if (regs.b.x != 0 || regs.c.x != 0x00A5 || profile_.oneWayQuery == OneWayNone) {
+        Fail(regs, StatusUnsupported);
+        return;
+    }
+    Succeed(regs);
+    regs.b.h = profile_.oneWayQuery == OneWaySuppress ? 1 : 0;
+}
+
+// The running BIOS's header, where the flash is mapped below 4 GB; a flash too small to hold it
+// at its offset has none.
+void FirmwareModel::IdentityHeader(Registers& regs)
+{
+    const uint32_t size = profile_.flashSize;
+    // Below 64 bytes the near-end offset wraps round and the header does not fit.
+    const uint32_t offset = profile_.headerOffset == HeaderOffsetNearEnd ? size - 64 : profile_.headerOffset;
+    const bool fits = offset <= size && size - offset >= IdentityHeaderSize;
+    if (buffer_ == nullptr || bufferSize_ < IdentityBufferSize) {
+        Fail(regs, StatusCallingConvention);
+        return;
+    }
+    if (!profile_.identityHeader || !fits) {
+        Fail(regs, StatusUnsupported);
+        return;
+    }
+    const uint32_t address = (0u - size) + offset;
+    for (uint8_t i = 0; i < 4; ++i) buffer_[i] = uint8_t(address >> (8 * i));
+    Succeed(regs);
+}
+
+void FirmwareModel::IdentityNames(Registers& regs)
+{
+    if (buffer_ == nullptr || bufferSize_ < IdentityBufferSize) {
+        Fail(regs, StatusCallingConvention);
+        return;
+    }
+    if (!profile_.identityNames) {
+        Fail(regs, StatusUnsupported);
+        return;
+    }
+    const char* const texts[] = {profile_.identityFirst, profile_.identitySecond};
+    uint8_t at = 0;
+    for (const char* text : texts) {
+        for (uint8_t i = 0; text[i] != '\0'; ++i) buffer_[at++] = uint8_t(text[i]);
+        buffer_[at++] = 0;
+    }
     Succeed(regs);
 }
 

@@ -1,4 +1,20 @@
 // The firmware services of int 15h as the register contract describes them.
+//
+// Statuses in AH with carry set, beyond those the profile chooses:
+//   80h  password refused (the command block's, read and write only, or the mailbox's;
+//        E822h BL=06h uses password_refusal_status instead)
+//   82h  no command block with signature and checksum in conventional memory
+//   83h  unknown command in the command block
+//   84h  command block fields out of range: offset + size beyond the flash, offset or size of a
+//        write not a multiple of 4096, size 0, a read buffer overlapping the ROM or a write buffer
+//        outside conventional memory
+//   86h  service not offered
+//   87h  the call broke the calling convention: DS not F000h or ECX's upper half not zero on a
+//        flash or mailbox command, or no 80-byte buffer at DS:SI for E84Bh
+//   88h  read failed (fail_read_pass)
+//   89h  bad mailbox header: version, size, offset or password length
+//   8Ah  mailbox checksum differs from the bank's data (command 5) or from the buffered bank (10h)
+//   8Bh  mailbox command out of order: 5 outside a pass begun by 1, 10h before every bank is buffered
 #pragma once
 
 #include <stdint.h>
@@ -9,6 +25,7 @@
 
 // Conventional memory the flash service searches for the command block.
 enum : uint32_t { ConventionalMemoryEnd = 0xA0000 };
+enum : uint32_t { FlashBankSize = 4096, MailboxHeaderSize = 16 };
 
 class FirmwareModel {
 public:
@@ -18,24 +35,69 @@ public:
     void HandleInt15(Registers& regs, uint8_t* buffer, uint16_t bufferSize);
 
     uint16_t InformationCommands() const { return infoCommands_; }
+    uint16_t CmosResets() const { return cmosResets_; }
+    uint16_t ReadPasses() const { return readPass_; }
 
     // Handlers, one per service; public so the dispatch table can name them.
     void BoardId(Registers& regs);
     void VerifyPassword(Registers& regs);
+    void FlashBegin(Registers& regs);
+    void FlashEnd(Registers& regs);
     void FlashCommand(Registers& regs);
     void Region2Answer(Registers& regs);
     void Regions(Registers& regs);
-    void Mailbox(Registers& regs);
+    void WritePreStep(Registers& regs);
+    void PowerCycle(Registers& regs);
+    void PowerOff(Registers& regs);
+    void CmosReset(Registers& regs);
+    void OneWayQuery(Registers& regs);
+    void IdentityHeader(Registers& regs);
+    void IdentityNames(Registers& regs);
+    void MailboxPresence(Registers& regs);
+    void MailboxBegin(Registers& regs);
+    void MailboxEnd(Registers& regs);
+    void MailboxTake(Registers& regs);
+    void MailboxProgram(Registers& regs);
     void PowerStatus(Registers& regs);
+
+    // Flash commands of the command block, by command number.
+    void InformationCommand(Registers& regs, uint32_t block);
+    void ReadCommand(Registers& regs, uint32_t block);
+    void WriteCommand(Registers& regs, uint32_t block);
 
 private:
     // Address of the first block with a valid signature and checksum, or 0.
     uint32_t FindCommandBlock();
     bool PasswordMatches(const uint8_t* bytes, uint16_t size, uint16_t stride) const;
+    bool BlockPasswordValid(uint32_t block);
+    bool FlashCallValid(Registers& regs);
+    bool MailboxCallValid(Registers& regs);
+    bool MailboxHeaderValid(Registers& regs, uint32_t& bank, uint32_t& checksum, uint16_t& passwordLength);
+    bool BankFaultStrikes(const BankFault& rule, uint16_t& count, uint32_t firstBank, uint32_t banks, Registers& regs);
+    void PowerDown(Registers& regs, PowerDownKind kind);
+    uint32_t Read32(uint32_t address);
+    uint32_t MemorySum(uint32_t address);
+    uint32_t StagingSum(uint32_t offset);
+    void CopyStoreToMemory(SimStore store, uint32_t offset, uint32_t address, uint32_t count);
+    void CopyMemoryToStore(uint32_t address, SimStore store, uint32_t offset, uint32_t count);
+    // Whole chunks only: used for banks.
+    void CopyStore(SimStore from, SimStore to, uint32_t offset, uint32_t count);
+    bool CorruptsThisPass() const;
+    uint16_t FlashBanks() const { return uint16_t(profile_.flashSize / FlashBankSize); }
+
+    enum : uint16_t { ChunkSize = 256, MaxBanks = FlashSizeLimit / FlashBankSize };
 
     const MachineProfile& profile_;
     SimBus& bus_;
     uint8_t* buffer_ = nullptr;
     uint16_t bufferSize_ = 0;
     uint16_t infoCommands_ = 0;
+    uint16_t cmosResets_ = 0;
+    uint16_t readPass_ = 0;
+    uint16_t failedWrites_ = 0;
+    uint16_t failedBuffers_ = 0;
+    bool passOpen_ = false;
+    uint16_t bufferedBanks_ = 0;
+    uint8_t buffered_[MaxBanks / 8] = {};
+    uint8_t chunk_[ChunkSize] = {};
 };

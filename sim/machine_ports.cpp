@@ -22,7 +22,7 @@ MachinePorts::MachinePorts(const MachineProfile& profile, SimBus& bus) : profile
 
 void MachinePorts::Out(uint16_t port, uint8_t value)
 {
-    bus_.Record(LogEntry{LogPortOut, port, value});
+    bus_.Record(LogEntry{LogPortOut, port, value, 0});
     switch (port) {
     case 0x43:
         timerMode_ = value;
@@ -61,7 +61,7 @@ uint8_t MachinePorts::In(uint16_t port)
     case 0x201: value = ControllerRead(); break;
     default: break;
     }
-    bus_.Record(LogEntry{LogPortIn, port, value});
+    bus_.Record(LogEntry{LogPortIn, port, value, 0});
     return value;
 }
 

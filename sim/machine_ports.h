@@ -15,6 +15,8 @@ public:
     uint8_t In(uint16_t port);
 
     uint64_t VirtualTicks() const { return ticks_; }
+    // Time passes while the program waits for something outside the ports (a key).
+    void AdvanceTo(uint64_t ticks) { ticks_ = ticks; }
     uint8_t Port92() const { return port92_; }
     uint8_t Port61() const { return port61_; }
     uint8_t CmosUpper(uint8_t index) const { return cmosUpper_[index]; }

@@ -3,9 +3,12 @@
 
 #include <stddef.h>
 
+#include "sim/key_script.h"
+#include "sim/profile_text.h"
+
 namespace {
 
-enum ValueKind : uint8_t { Number, YesNo, Text, Region, Mode };
+enum ValueKind : uint8_t { Number, YesNo, Text, Region, Choice, FaultRule, PassList, Keys };
 
 struct ProfileKey {
     const char* name;
@@ -13,95 +16,113 @@ struct ProfileKey {
     uint8_t width;  // bytes of a Number field, or the size of a Text field
     uint16_t offset;
     uint32_t maximum;
+    const char* const* choices;  // Choice: maximum + 1 names, stored as their index
 };
+
+const char* const CpuModeNames[] = {"real", "protected", "v86"};
+const char* const OneWayQueryNames[] = {"suppress", "show", "none"};
+const char* const PowerControlNames[] = {"yes", "refused", "ignored"};
 
 #define FIELD(member) uint16_t(offsetof(MachineProfile, member))
 
 const ProfileKey ProfileKeys[] = {
-    {"board_id", Number, 2, FIELD(boardId), 0xFFFF},
-    {"board_id_service", YesNo, 1, FIELD(boardIdService), 1},
-    {"cpu_mode", Mode, 1, FIELD(cpuMode), 2},
-    {"cpu_vendor", Text, 13, FIELD(cpuVendor), 0},
-    {"apm", YesNo, 1, FIELD(apm), 1},
-    {"ac_line", Number, 1, FIELD(acLine), 0xFF},
-    {"regions", YesNo, 1, FIELD(regionsService), 1},
-    {"region1", Region, 0, FIELD(regions[0]), 0},
-    {"region2", Region, 0, FIELD(regions[1]), 0},
-    {"region3", Region, 0, FIELD(regions[2]), 0},
-    {"region4", Region, 0, FIELD(regions[3]), 0},
-    {"region2_compare", YesNo, 1, FIELD(region2Compare), 1},
-    {"mailbox", YesNo, 1, FIELD(mailbox), 1},
-    {"mailbox_address", Number, 4, FIELD(mailboxAddress), 0xFFFFFFFF},
-    {"mailbox_acceptance", Number, 2, FIELD(mailboxAcceptance), 0xFFFF},
-    {"flash_size", Number, 4, FIELD(flashSize), 0xFFFFFFFF},
-    {"setup_password", Text, ProfileTextSize, FIELD(setupPassword), 0},
-    {"dos_free_memory", Number, 4, FIELD(dosFreeMemory), 0xA0000},
-    {"fail_info_commands", Number, 2, FIELD(failInfoCommands), 0xFFFF},
-    {"fail_info_status", Number, 1, FIELD(failInfoStatus), 0xFF},
-    {"board_controller_busy_reads", Number, 1, FIELD(boardControllerBusyReads), 0xFF},
-    {"board_controller_stuck", YesNo, 1, FIELD(boardControllerStuck), 1},
-    {"board_controller_7f3b", Number, 1, FIELD(boardControllerLocation7F3B), 0xFF},
-    {"cmos_upper_f1", Number, 1, FIELD(cmosUpperF1), 0xFF},
+    {"board_id", Number, 2, FIELD(boardId), 0xFFFF, nullptr},
+    {"board_id_service", YesNo, 1, FIELD(boardIdService), 1, nullptr},
+    {"cpu_mode", Choice, 1, FIELD(cpuMode), 2, CpuModeNames},
+    {"cpu_vendor", Text, 13, FIELD(cpuVendor), 0, nullptr},
+    {"apm", YesNo, 1, FIELD(apm), 1, nullptr},
+    {"ac_line", Number, 1, FIELD(acLine), 0xFF, nullptr},
+    {"regions", YesNo, 1, FIELD(regionsService), 1, nullptr},
+    {"region1", Region, 0, FIELD(regions[0]), 0, nullptr},
+    {"region2", Region, 0, FIELD(regions[1]), 0, nullptr},
+    {"region3", Region, 0, FIELD(regions[2]), 0, nullptr},
+    {"region4", Region, 0, FIELD(regions[3]), 0, nullptr},
+    {"region2_compare", YesNo, 1, FIELD(region2Compare), 1, nullptr},
+    {"mailbox", YesNo, 1, FIELD(mailbox), 1, nullptr},
+    {"mailbox_address", Number, 4, FIELD(mailboxAddress), 0xFFFFFFFF, nullptr},
+    {"mailbox_acceptance", Number, 2, FIELD(mailboxAcceptance), 0xFFFF, nullptr},
+    {"flash_size", Number, 4, FIELD(flashSize), FlashSizeLimit, nullptr},
+    {"flash_file", Text, ProfilePathSize, FIELD(flashFile), 0, nullptr},
+    {"setup_password", Text, ProfileTextSize, FIELD(setupPassword), 0, nullptr},
+    {"password_refusal_status", Number, 1, FIELD(passwordRefusalStatus), 0xFF, nullptr},
+    {"identity_header", YesNo, 1, FIELD(identityHeader), 1, nullptr},
+    {"header_offset", Number, 4, FIELD(headerOffset), FlashSizeLimit, nullptr},
+    {"identity_names", YesNo, 1, FIELD(identityNames), 1, nullptr},
+    {"identity_first", Text, IdentityTextSize, FIELD(identityFirst), 0, nullptr},
+    {"identity_second", Text, IdentityTextSize, FIELD(identitySecond), 0, nullptr},
+    {"one_way_query", Choice, 1, FIELD(oneWayQuery), 2, OneWayQueryNames},
+    {"cmos_reset", YesNo, 1, FIELD(cmosReset), 1, nullptr},
+    {"power_control", Choice, 1, FIELD(powerControl), 2, PowerControlNames},
+    {"dos_free_memory", Number, 4, FIELD(dosFreeMemory), 0xA0000, nullptr},
+    {"fail_info_commands", Number, 2, FIELD(failInfoCommands), 0xFFFF, nullptr},
+    {"fail_info_status", Number, 1, FIELD(failInfoStatus), 0xFF, nullptr},
+    {"fail_write", FaultRule, 0, FIELD(failWrite), 0, nullptr},
+    {"fail_buffer", FaultRule, 0, FIELD(failBuffer), 0, nullptr},
+    {"corrupt_read_passes", PassList, 0, FIELD(corruptReadPasses), 0, nullptr},
+    {"corrupt_read_offset", Number, 4, FIELD(corruptReadOffset), FlashSizeLimit, nullptr},
+    {"fail_read_pass", Number, 2, FIELD(failReadPass), 0xFFFF, nullptr},
+    {"board_controller_busy_reads", Number, 1, FIELD(boardControllerBusyReads), 0xFF, nullptr},
+    {"board_controller_stuck", YesNo, 1, FIELD(boardControllerStuck), 1, nullptr},
+    {"board_controller_7f3b", Number, 1, FIELD(boardControllerLocation7F3B), 0xFF, nullptr},
+    {"cmos_upper_f1", Number, 1, FIELD(cmosUpperF1), 0xFF, nullptr},
+    {"keys", Keys, 0, FIELD(keys), 0, nullptr},
 };
 
 #undef FIELD
 
-const char* const CpuModeNames[] = {"real", "protected", "v86"};
-
-struct Span {
-    const char* begin;
-    const char* end;
-};
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-Span Trim(Span s)
-{
-    while (s.begin < s.end && IsBlank(*s.begin)) ++s.begin;
-    while (s.end > s.begin && IsBlank(s.end[-1])) --s.end;
-    return s;
-}
-
-bool Equals(Span s, const char* word)
-{
-    const char* p = s.begin;
-    for (; *word != '\0'; ++word, ++p) {
-        if (p == s.end || *p != *word) return false;
-    }
-    return p == s.end;
-}
-
-int DigitValue(char c, uint8_t base)
-{
-    int value = -1;
-    if (c >= '0' && c <= '9') value = c - '0';
-    else if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
-    return value < base ? value : -1;
-}
-
-// Decimal, or hexadecimal after 0x. Stops at the first blank.
-bool ReadNumber(Span& s, uint32_t& value)
-{
-    uint8_t base = 10;
-    if (s.end - s.begin > 2 && s.begin[0] == '0' && (s.begin[1] == 'x' || s.begin[1] == 'X')) {
-        base = 16;
-        s.begin += 2;
-    }
-    const char* first = s.begin;
-    uint32_t result = 0;
-    for (; s.begin < s.end && !IsBlank(*s.begin); ++s.begin) {
-        const int digit = DigitValue(*s.begin, base);
-        if (digit < 0 || result > (0xFFFFFFFFu - uint32_t(digit)) / base) return false;
-        result = result * base + uint32_t(digit);
-    }
-    value = result;
-    return s.begin > first;
-}
+enum : uint8_t { ProfileKeyCount = sizeof ProfileKeys / sizeof ProfileKeys[0] };
 
 void StoreNumber(uint8_t* field, uint8_t width, uint32_t value)
 {
     for (uint8_t i = 0; i < width; ++i) field[i] = uint8_t(value >> (8 * i));
+}
+
+// Numbers separated by blanks, at most `limit`, each at most `maximum`.
+uint8_t ReadNumbers(Span value, uint32_t* numbers, uint8_t limit, uint32_t maximum, bool& valid)
+{
+    uint8_t count = 0;
+    valid = true;
+    for (value = Trim(value); value.begin < value.end && valid; value = Trim(value)) {
+        valid = count < limit && ReadNumber(value, numbers[count]) && numbers[count] <= maximum;
+        ++count;
+    }
+    return count;
+}
+
+const char* ApplyFaultRule(Span value, BankFault& rule)
+{
+    uint32_t numbers[3] = {0, 0, 0};
+    bool valid = false;
+    const uint8_t count = ReadNumbers(value, numbers, 3, 0xFFFF, valid);
+    if (!valid || count < 2 || numbers[1] > 0xFF) return "expected BANK STATUS [TIMES]";
+    rule = BankFault{uint16_t(numbers[0]), uint8_t(numbers[1]), 1, uint16_t(numbers[2])};
+    return nullptr;
+}
+
+const char* ApplyPassList(Span value, MachineProfile& profile)
+{
+    uint32_t numbers[CorruptPassLimit];
+    bool valid = false;
+    const uint8_t count = ReadNumbers(value, numbers, CorruptPassLimit, 0xFFFF, valid);
+    if (!valid || count == 0) return "expected up to 8 pass numbers";
+    for (uint8_t i = 0; i < count; ++i) {
+        if (numbers[i] == 0) return "read passes count from 1";
+        profile.corruptReadPasses[i] = uint16_t(numbers[i]);
+    }
+    profile.corruptReadPassCount = count;
+    return nullptr;
+}
+
+const char* ApplyRegion(Span value, ProfileRegion& region)
+{
+    uint32_t start = 0, size = 0;
+    if (!ReadNumber(value, start)) return "expected start and size";
+    value = Trim(value);
+    if (!ReadNumber(value, size) || value.begin != value.end) return "expected start and size";
+    if (start % 4096 != 0 || size % 4096 != 0 || start / 4096 > 0xFFFF || size / 4096 > 0xFFFF)
+        return "region start and size must be multiples of 4096 below 256 MB";
+    region = ProfileRegion{start, size};
+    return nullptr;
 }
 
 const char* ApplyValue(const ProfileKey& key, Span value, MachineProfile& profile)
@@ -127,32 +148,26 @@ const char* ApplyValue(const ProfileKey& key, Span value, MachineProfile& profil
         field[length] = 0;
         return nullptr;
     }
-    case Region: {
-        uint32_t start = 0, size = 0;
-        if (!ReadNumber(value, start)) return "expected start and size";
-        value = Trim(value);
-        if (!ReadNumber(value, size) || value.begin != value.end) return "expected start and size";
-        if (start % 4096 != 0 || size % 4096 != 0 || start / 4096 > 0xFFFF || size / 4096 > 0xFFFF)
-            return "region start and size must be multiples of 4096 below 256 MB";
-        ProfileRegion* region = reinterpret_cast<ProfileRegion*>(field);
-        region->start = start;
-        region->size = size;
-        return nullptr;
-    }
-    case Mode:
-        for (uint8_t i = 0; i < sizeof CpuModeNames / sizeof CpuModeNames[0]; ++i) {
-            if (Equals(value, CpuModeNames[i])) {
+    case Region: return ApplyRegion(value, *reinterpret_cast<ProfileRegion*>(field));
+    case Choice:
+        for (uint8_t i = 0; i <= key.maximum; ++i) {
+            if (Equals(value, key.choices[i])) {
                 *field = i;
                 return nullptr;
             }
         }
-        return "expected real, protected or v86";
+        return "not one of the names this key takes";
+    case FaultRule: return ApplyFaultRule(value, *reinterpret_cast<BankFault*>(field));
+    case PassList: return ApplyPassList(value, profile);
+    case Keys: return AddKeyScript(value, profile);
     }
     return "unknown value kind";
 }
 
-const char* ApplyLine(Span line, MachineProfile& profile)
+// The reason, or null; `keyIndex` says which key the line set (ProfileKeyCount: none).
+const char* ApplyLine(Span line, MachineProfile& profile, uint8_t& keyIndex)
 {
+    keyIndex = ProfileKeyCount;
     for (const char* p = line.begin; p < line.end; ++p) {
         if (*p == '#') line.end = p;
     }
@@ -163,10 +178,65 @@ const char* ApplyLine(Span line, MachineProfile& profile)
     if (equals == line.end) return "expected key = value";
     const Span key = Trim(Span{line.begin, equals});
     const Span value = Trim(Span{equals + 1, line.end});
-    for (const ProfileKey& known : ProfileKeys) {
-        if (Equals(key, known.name)) return ApplyValue(known, value, profile);
+    for (uint8_t i = 0; i < ProfileKeyCount; ++i) {
+        if (Equals(key, ProfileKeys[i].name)) {
+            keyIndex = i;
+            return ApplyValue(ProfileKeys[i], value, profile);
+        }
     }
     return "unknown key";
+}
+
+uint8_t TextLength(const char* text)
+{
+    uint8_t length = 0;
+    while (text[length] != '\0') ++length;
+    return length;
+}
+
+bool HeaderInsideFlash(const MachineProfile& p)
+{
+    return p.headerOffset == HeaderOffsetNearEnd || (p.headerOffset <= p.flashSize && p.flashSize - p.headerOffset >= 32);
+}
+
+bool IdentityTextsFit(const MachineProfile& p)
+{
+    return TextLength(p.identityFirst) + 1 + TextLength(p.identitySecond) + 1 <= IdentityBufferSize;
+}
+
+bool CorruptOffsetInsideFlash(const MachineProfile& p)
+{
+    return p.corruptReadPassCount == 0 || p.corruptReadOffset < p.flashSize;
+}
+
+bool FailWriteBankInsideFlash(const MachineProfile& p) { return !p.failWrite.active || p.failWrite.bank < p.flashSize / 4096; }
+bool FailBufferBankInsideFlash(const MachineProfile& p) { return !p.failBuffer.active || p.failBuffer.bank < p.flashSize / 4096; }
+
+// Settings that only make sense together.
+struct Agreement {
+    bool (*holds)(const MachineProfile&);
+    const char* reason;
+    const char* keys[3];
+};
+
+const Agreement Agreements[] = {
+    {HeaderInsideFlash, "header_offset must leave the 32-byte header inside the flash", {"header_offset", "flash_size", nullptr}},
+    {IdentityTextsFit, "identity texts do not fit the 80-byte buffer with their NULs", {"identity_first", "identity_second", nullptr}},
+    {CorruptOffsetInsideFlash, "corrupt_read_offset lies beyond the flash", {"corrupt_read_passes", "corrupt_read_offset", "flash_size"}},
+    {FailWriteBankInsideFlash, "fail_write names a bank beyond the flash", {"fail_write", "flash_size", nullptr}},
+    {FailBufferBankInsideFlash, "fail_buffer names a bank beyond the flash", {"fail_buffer", "flash_size", nullptr}},
+};
+
+uint16_t LastLineOf(const char* const* names, const uint16_t* keyLines)
+{
+    uint16_t last = 0;
+    for (uint8_t n = 0; n < 3 && names[n] != nullptr; ++n) {
+        for (uint8_t i = 0; i < ProfileKeyCount; ++i) {
+            if (Equals(Span{names[n], names[n] + TextLength(names[n])}, ProfileKeys[i].name) && keyLines[i] > last)
+                last = keyLines[i];
+        }
+    }
+    return last;
 }
 
 }  // namespace
@@ -188,25 +258,46 @@ void SetDefaultProfile(MachineProfile& profile)
     profile.mailboxAddress = 0x02000000;
     profile.mailboxAcceptance = 0x4B4F;
     profile.flashSize = 0x100000;
+    profile.passwordRefusalStatus = 0x80;
+    profile.identityHeader = 1;
+    profile.headerOffset = HeaderOffsetNearEnd;
+    profile.identityNames = 1;
+    const char first[] = "Notebook BIOS";
+    for (uint8_t i = 0; i < sizeof first; ++i) profile.identityFirst[i] = first[i];
+    const char second[] = "68ABC 1.00";
+    for (uint8_t i = 0; i < sizeof second; ++i) profile.identitySecond[i] = second[i];
+    profile.oneWayQuery = OneWayShow;
+    profile.cmosReset = 1;
+    profile.powerControl = PowerControlYes;
     profile.dosFreeMemory = 0x80000;
     profile.failInfoStatus = 0x86;
+    profile.corruptReadOffset = 0x20000;
     profile.cmosUpperF1 = 0x5A;
 }
 
 bool ParseMachineProfile(const char* text, uint32_t length, MachineProfile& profile, ProfileError& error)
 {
     error = ProfileError{0, nullptr};
+    uint16_t keyLines[ProfileKeyCount] = {};
     const char* end = text + length;
     uint16_t lineNumber = 0;
     for (const char* line = text; line < end;) {
         const char* next = line;
         while (next < end && *next != '\n') ++next;
         ++lineNumber;
-        if (const char* reason = ApplyLine(Span{line, next}, profile)) {
+        uint8_t keyIndex = ProfileKeyCount;
+        if (const char* reason = ApplyLine(Span{line, next}, profile, keyIndex)) {
             error = ProfileError{lineNumber, reason};
             return false;
         }
+        if (keyIndex < ProfileKeyCount) keyLines[keyIndex] = lineNumber;
         line = next + 1;
+    }
+    for (const Agreement& agreement : Agreements) {
+        if (agreement.holds(profile)) continue;
+        const uint16_t line = LastLineOf(agreement.keys, keyLines);
+        error = ProfileError{line != 0 ? line : lineNumber, agreement.reason};
+        return false;
     }
     return true;
 }

@@ -1,16 +1,67 @@
 // A notebook described as `key = value` lines: what the firmware answers and which faults it has.
+// The record is plain data: it is copied byte for byte to the process (or resident program) that runs it.
+//
+// Keys beyond the plain ones (numbers are decimal or 0x hexadecimal):
+//   flash_size = N           bytes of the flash device, at most 16 MB (any N: the firmware reports it as is)
+//   flash_file = NAME        the flash persists in this file, relative to the run's directory; a missing
+//                            file is an erased flash, a file of another size stops the run
+//   identity_header = yes|no   E84Bh BX=5 answers with the running BIOS's header address
+//   header_offset = N        where that header lies in the flash; default: 64 bytes below its end
+//   identity_names = yes|no  E84Bh BX=0 answers with the two texts
+//   identity_first = TEXT, identity_second = TEXT   the two texts; together with their NULs in 80 bytes
+//   one_way_query = suppress|show|none   E845h: BH=1, BH=0, or carry set
+//   cmos_reset = yes|no      E841h BX=1 succeeds or fails
+//   power_control = yes|refused|ignored  E826h/EA5Ah: the machine goes down, carry set, or nothing
+//   password_refusal_status = N   AH with which E822h BL=06h refuses a wrong password
+//   fail_write = BANK STATUS [TIMES]   the write covering 4 KB bank BANK (block command 3 or mailbox
+//                            command 10h) fails with AH=STATUS the first TIMES times (absent or 0: always)
+//   fail_buffer = BANK STATUS [TIMES]  the same for mailbox command 5
+//   corrupt_read_passes = N [N ...]    up to 8 read passes (counted from 1; a pass begins with each read
+//                            at flash offset 0) that deliver the byte at corrupt_read_offset inverted
+//   corrupt_read_offset = N  default 0x20000
+//   fail_read_pass = N       every read of pass N fails (0: none)
+//   keys = TOKENS            the key script of int 16h; each keys line adds to it (at most 64 keys):
+//                            Esc Enter GreyEnter Tab Backspace F1 F10 Up GreyUp Down GreyDown Left Right
+//                            Delete, a code 0x4400, a text "abc" (one key per character), and @N: the keys
+//                            after it arrive when virtual time reaches N ms (times never go back)
 #pragma once
 
 #include <stdint.h>
 
 enum CpuMode : uint8_t { CpuModeReal, CpuModeProtected, CpuModeVirtual8086 };
+enum OneWayQuery : uint8_t { OneWaySuppress, OneWayShow, OneWayNone };
+enum PowerControl : uint8_t { PowerControlYes, PowerControlRefused, PowerControlIgnored };
 
 struct ProfileRegion {
     uint32_t start;  // bytes from the start of the image, a multiple of 4096
     uint32_t size;   // bytes; 0 = not reported (regions 3 and 4)
 };
 
-enum : uint8_t { ProfileTextSize = 33, ProfilePathSize = 96 };
+// A write or buffering command that fails for one bank.
+struct BankFault {
+    uint16_t bank;
+    uint8_t status;
+    uint8_t active;
+    uint16_t times;  // 0: every time
+};
+
+struct ScriptedKey {
+    uint32_t atMs;  // arrives when virtual time reaches this
+    uint16_t code;
+};
+
+enum : uint8_t {
+    ProfileTextSize = 33,
+    ProfilePathSize = 96,
+    IdentityBufferSize = 80,
+    IdentityTextSize = IdentityBufferSize - 1,
+    ScriptedKeyLimit = 64,
+    CorruptPassLimit = 8,
+};
+enum : uint32_t {
+    FlashSizeLimit = 0x1000000,
+    HeaderOffsetNearEnd = 0xFFFFFFFF,  // the header lies 64 bytes below the end of the flash
+};
 
 struct MachineProfile {
     uint16_t boardId;
@@ -26,14 +77,32 @@ struct MachineProfile {
     uint32_t mailboxAddress;
     uint16_t mailboxAcceptance;
     uint32_t flashSize;
+    char flashFile[ProfilePathSize];      // empty: the flash lives for one run
     char setupPassword[ProfileTextSize];  // empty: no password required
+    uint8_t passwordRefusalStatus;
+    uint8_t identityHeader;
+    uint32_t headerOffset;  // or HeaderOffsetNearEnd
+    uint8_t identityNames;
+    char identityFirst[IdentityTextSize];
+    char identitySecond[IdentityTextSize];
+    uint8_t oneWayQuery;
+    uint8_t cmosReset;
+    uint8_t powerControl;
     uint32_t dosFreeMemory;               // bytes DOS can hand out in blocks
     uint16_t failInfoCommands;            // the first n information commands fail
     uint8_t failInfoStatus;
+    BankFault failWrite;
+    BankFault failBuffer;
+    uint16_t corruptReadPasses[CorruptPassLimit];
+    uint8_t corruptReadPassCount;
+    uint32_t corruptReadOffset;
+    uint16_t failReadPass;  // 0: none
     uint8_t boardControllerBusyReads;  // busy reads of register 82h after each command
     uint8_t boardControllerStuck;      // never ready
     uint8_t boardControllerLocation7F3B;
     uint8_t cmosUpperF1;
+    ScriptedKey keys[ScriptedKeyLimit];
+    uint8_t keyCount;
 };
 
 void SetDefaultProfile(MachineProfile& profile);
@@ -45,4 +114,5 @@ struct ProfileError {
 
 // Applies the lines of `text` over `profile` (start from SetDefaultProfile). Unknown keys,
 // malformed values and values out of range are errors: a typo must not pass for a setting.
+// Settings that contradict each other are reported at the later of their lines.
 bool ParseMachineProfile(const char* text, uint32_t length, MachineProfile& profile, ProfileError& error);

@@ -1,4 +1,5 @@
-// What the notebook's models need from their host: memory, and a place to record what happened.
+// What the notebook's models need from their host: memory, the flash-sized stores, a place to record
+// what happened, and the ways a run can stop.
 #pragma once
 
 #include <stdint.h>
@@ -14,19 +15,37 @@ enum LogKind : uint8_t {
     LogExit,          // b = exit code
     LogHookVector,    // a = interrupt vector the program takes over
     LogWaitForever,   // the program waits until the machine is switched off
+    LogKeyboard,      // a = AH of the int 16h call, b = key code | LogKeyNone
+    LogPowerDown,     // b = PowerDownKind
+    LogOutput,        // a = bytes the program wrote to standard output
 };
+
+// In b of a LogKeyboard entry: status found no key waiting, or a stuffed key was lost.
+enum : uint32_t { LogKeyNone = 0x10000 };
+
+enum PowerDownKind : uint8_t { PowerDownCycle = 1, PowerDownOff = 2 };
 
 struct LogEntry {
     uint8_t kind;
     uint16_t a;
     uint32_t b;
+    uint32_t ms;  // virtual time since the machine started, stamped by the host
 };
+
+// The flash contents and the mailbox's staging copy: flash_size bytes each, kept where the host
+// has room (extended memory under DOS). The models check offsets before they call.
+enum SimStore : uint8_t { FlashStore, StagingStore };
 
 class SimBus {
 public:
     virtual uint8_t ReadByte(uint32_t address) = 0;
     virtual void WriteByte(uint32_t address, uint8_t value) = 0;
+    virtual void ReadStore(SimStore store, uint32_t offset, uint8_t* bytes, uint16_t count) = 0;
+    virtual void WriteStore(SimStore store, uint32_t offset, const uint8_t* bytes, uint16_t count) = 0;
     virtual void Record(const LogEntry& entry) = 0;
+    // The run ends here; a host that cannot stop at once returns and the model goes on harmlessly.
+    virtual void Fault(const char* reason) = 0;
+    virtual void PowerDown(PowerDownKind kind) = 0;
 
 protected:
     ~SimBus() = default;

@@ -1,4 +1,5 @@
 // The platform seam bound to the virtual notebook: every call lands in the notebook's models.
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -25,6 +26,17 @@ std::FILE* FileOf(int16_t handle)
     return OpenFiles[handle];
 }
 
+// Adds the host time of one firmware call to the counters, also when a power-down ends it.
+struct FirmwareTimer {
+    uint64_t& total;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    ~FirmwareTimer()
+    {
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        total += uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
+    }
+};
+
 }  // namespace
 
 VirtualNotebook& Notebook()
@@ -47,11 +59,18 @@ void CallInterrupt(uint8_t vector, Registers& regs) { CallInterruptWithBuffer(ve
 
 void CallInterruptWithBuffer(uint8_t vector, Registers& regs, void* buffer, uint16_t size)
 {
+    VirtualNotebook& notebook = Notebook();
     if (vector == 0x15) {
-        Notebook().Firmware().HandleInt15(regs, static_cast<uint8_t*>(buffer), size);
+        ++notebook.Counters().firmwareCalls;
+        const FirmwareTimer timer{notebook.Counters().firmwareNanoseconds};
+        notebook.Firmware().HandleInt15(regs, static_cast<uint8_t*>(buffer), size);
         return;
     }
-    Notebook().Record(LogEntry{LogInterrupt, vector, regs.a.e});
+    if (vector == 0x16) {
+        notebook.Keyboard().HandleInt16(regs);
+        return;
+    }
+    notebook.Record(LogEntry{LogInterrupt, vector, regs.a.e, 0});
     regs.carry = 1;
 }
 
@@ -66,19 +85,29 @@ void SetFlatMode(bool on)
     if (!on) notebook.Ports().Out(0x92, Port92BeforeFlatMode & ~0x01);  // bit 0 would reset the machine
 }
 
-uint8_t ReadPhysByte(uint32_t address) { return Notebook().ProgramRead(address); }
+uint8_t ReadPhysByte(uint32_t address)
+{
+    Notebook().Counters().physicalBytes += 1;
+    return Notebook().ProgramRead(address);
+}
 
 uint32_t ReadPhysDword(uint32_t address)
 {
+    Notebook().Counters().physicalBytes += 4;
     uint32_t value = 0;
     for (int i = 3; i >= 0; --i) value = value << 8 | Notebook().ProgramRead(address + uint32_t(i));
     return value;
 }
 
-void WritePhysByte(uint32_t address, uint8_t value) { Notebook().ProgramWrite(address, value); }
+void WritePhysByte(uint32_t address, uint8_t value)
+{
+    Notebook().Counters().physicalBytes += 1;
+    Notebook().ProgramWrite(address, value);
+}
 
 void WritePhysDword(uint32_t address, uint32_t value)
 {
+    Notebook().Counters().physicalBytes += 4;
     for (uint32_t i = 0; i < 4; ++i) Notebook().ProgramWrite(address + i, uint8_t(value >> (8 * i)));
 }
 
@@ -95,6 +124,7 @@ const char* DosArgument(uint16_t index) { return Arguments.at(index).c_str(); }
 
 void DosWriteStdout(const char* bytes, uint16_t count)
 {
+    if (CurrentNotebook) CurrentNotebook->Record(LogEntry{LogOutput, count, 0, 0});
     if (StdoutCapture != nullptr) {
         StdoutCapture->append(bytes, count);
         return;
@@ -157,15 +187,15 @@ void DosExit(uint8_t code)
             routine();
         }
     }
-    Notebook().Record(LogEntry{LogExit, 0, code});
+    Notebook().Record(LogEntry{LogExit, 0, code, 0});
     throw ProgramExit{code};
 }
 
 void WaitForever()
 {
-    Notebook().Record(LogEntry{LogWaitForever, 0, 0});
+    Notebook().Record(LogEntry{LogWaitForever, 0, 0, 0});
     throw ProgramWaitsForever{};
 }
 
-void DosIgnoreBreak() { Notebook().Record(LogEntry{LogHookVector, 0x23, 0}); }
-void DosFailCriticalErrors() { Notebook().Record(LogEntry{LogHookVector, 0x24, 0}); }
+void DosIgnoreBreak() { Notebook().Record(LogEntry{LogHookVector, 0x23, 0, 0}); }
+void DosFailCriticalErrors() { Notebook().Record(LogEntry{LogHookVector, 0x24, 0, 0}); }

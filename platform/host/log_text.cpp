@@ -3,6 +3,19 @@
 
 #include <cstdio>
 
+namespace {
+
+void DescribeKeyboard(const LogEntry& entry, char* line, size_t size)
+{
+    const unsigned code = entry.b & 0xFFFF;
+    const bool none = (entry.b & LogKeyNone) != 0;
+    if (entry.a == 0x05) std::snprintf(line, size, "int16 05 %04X%s", code, none ? " lost" : "");
+    else if (none) std::snprintf(line, size, "int16 %02X -> none", entry.a);
+    else std::snprintf(line, size, "int16 %02X -> %04X", entry.a, code);
+}
+
+}  // namespace
+
 std::string DescribeLogEntry(const LogEntry& entry)
 {
     char line[64];
@@ -17,6 +30,9 @@ std::string DescribeLogEntry(const LogEntry& entry)
     case LogExit: std::snprintf(line, sizeof line, "exit %u", entry.b); break;
     case LogHookVector: std::snprintf(line, sizeof line, "hook %02X", entry.a); break;
     case LogWaitForever: std::snprintf(line, sizeof line, "wait forever"); break;
+    case LogKeyboard: DescribeKeyboard(entry, line, sizeof line); break;
+    case LogPowerDown: std::snprintf(line, sizeof line, "power %s", entry.b == PowerDownCycle ? "cycle" : "off"); break;
+    case LogOutput: std::snprintf(line, sizeof line, "stdout %u", entry.a); break;
     default: std::snprintf(line, sizeof line, "kind %u", entry.kind); break;
     }
     return line;

@@ -1,5 +1,7 @@
 // The host build's program: Quorin on a virtual notebook described by a machine profile.
 // quorin [--machine=FILE] [--log] [Quorin's own arguments]
+// Exit code: the program's own, or 99 the notebook stopped it (a fault), 98 it waits forever for
+// the switch-off, 97 the firmware switched the notebook off, 96 the firmware cycled its power.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -12,9 +14,43 @@
 
 namespace {
 
+enum : int { ExitPowerCycle = 96, ExitPowerOff = 97, ExitWaitsForever = 98, ExitFault = 99 };
+
 void PrintLog()
 {
-    for (const std::string& line : DescribeLog(Notebook().Log())) std::fprintf(stderr, "  %s\n", line.c_str());
+    for (const LogEntry& entry : Notebook().Log())
+        std::fprintf(stderr, "  %8u ms  %s\n", entry.ms, DescribeLogEntry(entry).c_str());
+}
+
+// Runs the program; the flash file is saved whichever way the run ends.
+int Run(VirtualNotebook& notebook)
+{
+    int code = 0;
+    bool flashLoaded = false;
+    try {
+        notebook.LoadFlashFile();
+        flashLoaded = true;
+        QuorinMain();
+    } catch (const ProgramExit& exit) {
+        code = exit.code;
+    } catch (const ProgramWaitsForever&) {
+        std::fprintf(stderr, "quorin: the program waits forever for the notebook to be switched off\n");
+        code = ExitWaitsForever;
+    } catch (const MachinePoweredDown& down) {
+        const bool cycle = down.kind == PowerDownCycle;
+        std::fprintf(stderr, "quorin: the firmware %s\n", cycle ? "cycled the notebook's power" : "switched the notebook off");
+        code = cycle ? ExitPowerCycle : ExitPowerOff;
+    } catch (const MachineFault& fault) {
+        std::fprintf(stderr, "quorin: the virtual notebook stopped the program: %s\n", fault.what.c_str());
+        code = ExitFault;
+    }
+    try {
+        if (flashLoaded) notebook.SaveFlashFile();
+    } catch (const MachineFault& fault) {
+        std::fprintf(stderr, "quorin: %s\n", fault.what.c_str());
+        code = ExitFault;
+    }
+    return code;
 }
 
 }  // namespace
@@ -40,15 +76,7 @@ int main(int argc, char** argv)
         }
     }
     InstallNotebook(std::make_unique<VirtualNotebook>(profile), arguments);
-    int code = 0;
-    try {
-        QuorinMain();
-    } catch (const ProgramExit& exit) {
-        code = exit.code;
-    } catch (const MachineFault& fault) {
-        std::fprintf(stderr, "quorin: the virtual notebook stopped the program: %s\n", fault.what.c_str());
-        code = 99;
-    }
+    const int code = Run(Notebook());
     if (showLog) {
         std::fprintf(stderr, "virtual notebook call log:\n");
         PrintLog();

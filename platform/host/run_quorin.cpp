@@ -86,32 +86,54 @@ NotebookAfterRun Snapshot(VirtualNotebook& notebook)
     after.flatMode = notebook.FlatMode() ? 1 : 0;
     after.flatModeChanges = notebook.FlatModeChanges();
     after.informationCommands = notebook.Firmware().InformationCommands();
+    after.cmosResets = notebook.Firmware().CmosResets();
+    after.readPasses = notebook.Firmware().ReadPasses();
+    after.keysWaiting = notebook.Keyboard().KeysWaiting();
+    after.keysUnused = notebook.Keyboard().ScriptedKeysLeft();
+    after.firmwareCalls = notebook.Counters().firmwareCalls;
+    after.physicalBytes = notebook.Counters().physicalBytes;
+    after.firmwareNanoseconds = notebook.Counters().firmwareNanoseconds;
     return after;
 }
 
-[[noreturn]] void RunChild(int fd, const MachineProfile& profile, const std::vector<std::string>& arguments)
+const char* PowerDownName(PowerDownKind kind) { return kind == PowerDownCycle ? "cycle" : "off"; }
+
+[[noreturn]] void RunChild(int fd, const MachineProfile& profile, const std::vector<std::string>& arguments,
+                          const std::string& directory)
 {
     std::string output;
     uint8_t exited = 0, exitCode = 0, waiting = 0;
-    std::string fault;
+    std::string fault, powerDown;
     InstallNotebook(std::make_unique<VirtualNotebook>(profile), arguments);
     CaptureStdout(&output);
+    VirtualNotebook& notebook = Notebook();
+    bool flashLoaded = false;
     try {
+        if (!directory.empty() && chdir(directory.c_str()) != 0) throw MachineFault{"cannot enter " + directory};
+        notebook.LoadFlashFile();
+        flashLoaded = true;
         QuorinMain();
     } catch (const ProgramExit& exit) {
         exited = 1;
         exitCode = exit.code;
     } catch (const ProgramWaitsForever&) {
         waiting = 1;
+    } catch (const MachinePoweredDown& down) {
+        powerDown = PowerDownName(down.kind);
     } catch (const MachineFault& machineFault) {
         fault = machineFault.what;
     }
-    VirtualNotebook& notebook = Notebook();
+    try {
+        if (flashLoaded) notebook.SaveFlashFile();
+    } catch (const MachineFault& machineFault) {
+        if (fault.empty()) fault = machineFault.what;
+    }
     WriteValue(fd, exited);
     WriteValue(fd, waiting);
     WriteValue(fd, exitCode);
     WriteText(fd, output);
     WriteText(fd, fault);
+    WriteText(fd, powerDown);
     WriteValue(fd, uint32_t(notebook.Log().size()));
     for (const LogEntry& entry : notebook.Log()) WriteValue(fd, entry);
     WriteValue(fd, Snapshot(notebook));
@@ -127,16 +149,21 @@ std::string ReadAll(int fd)
     return bytes;
 }
 
-std::string EncodeRequest(const MachineProfile& profile, const std::vector<std::string>& arguments)
+void AppendText(std::string& bytes, const std::string& text)
+{
+    const uint32_t size = uint32_t(text.size());
+    bytes.append(reinterpret_cast<const char*>(&size), sizeof size);
+    bytes += text;
+}
+
+std::string EncodeRequest(const MachineProfile& profile, const std::vector<std::string>& arguments,
+                          const std::string& directory)
 {
     std::string bytes(reinterpret_cast<const char*>(&profile), sizeof profile);
+    AppendText(bytes, directory);
     const uint32_t count = uint32_t(arguments.size());
     bytes.append(reinterpret_cast<const char*>(&count), sizeof count);
-    for (const std::string& argument : arguments) {
-        const uint32_t size = uint32_t(argument.size());
-        bytes.append(reinterpret_cast<const char*>(&size), sizeof size);
-        bytes += argument;
-    }
+    for (const std::string& argument : arguments) AppendText(bytes, argument);
     return bytes;
 }
 
@@ -159,7 +186,8 @@ std::string ReadUntilClosed(int fd, pid_t child, bool& timedOut)
 
 }  // namespace
 
-QuorinRun RunQuorin(const MachineProfile& profile, const std::vector<std::string>& arguments)
+QuorinRun RunQuorin(const MachineProfile& profile, const std::vector<std::string>& arguments,
+                    const std::string& directory)
 {
     QuorinRun run;
     int requestFds[2], pipeFds[2];
@@ -179,7 +207,7 @@ QuorinRun RunQuorin(const MachineProfile& profile, const std::vector<std::string
     }
     close(requestFds[0]);
     close(pipeFds[1]);
-    const std::string request = EncodeRequest(profile, arguments);
+    const std::string request = EncodeRequest(profile, arguments, directory);
     signal(SIGPIPE, SIG_IGN);  // a child that died early must not take the caller with it
     WriteAll(requestFds[1], request.data(), request.size());
     close(requestFds[1]);
@@ -193,7 +221,7 @@ QuorinRun RunQuorin(const MachineProfile& profile, const std::vector<std::string
     uint8_t exited = 0, waiting = 0;
     uint32_t entries = 0;
     bool complete = reader.Value(exited) && reader.Value(waiting) && reader.Value(run.exitCode) && reader.Text(run.output) &&
-                    reader.Text(run.fault) && reader.Value(entries);
+                    reader.Text(run.fault) && reader.Text(run.powerDown) && reader.Value(entries);
     for (uint32_t i = 0; complete && i < entries; ++i) {
         LogEntry entry;
         complete = reader.Value(entry);
@@ -214,11 +242,12 @@ int RunQuorinChild()
     const std::string request = ReadAll(0);
     Reader reader{request};
     MachineProfile profile;
+    std::string directory;
     uint32_t count = 0;
-    if (!reader.Value(profile) || !reader.Value(count)) return 2;
+    if (!reader.Value(profile) || !reader.Text(directory) || !reader.Value(count)) return 2;
     std::vector<std::string> arguments(count);
     for (std::string& argument : arguments) {
         if (!reader.Text(argument)) return 2;
     }
-    RunChild(ResultFd, profile, arguments);
+    RunChild(ResultFd, profile, arguments, directory);
 }

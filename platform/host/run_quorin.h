@@ -22,11 +22,20 @@ struct NotebookAfterRun {
     uint8_t flatMode;
     uint16_t flatModeChanges;
     uint16_t informationCommands;
+    uint16_t cmosResets;
+    uint16_t readPasses;    // read commands at flash offset 0
+    uint8_t keysWaiting;    // in the keyboard buffer
+    uint8_t keysUnused;     // of the key script, not yet typed
+    // For benchmarks.
+    uint32_t firmwareCalls;
+    uint64_t physicalBytes;        // moved by the program's physical access calls
+    uint64_t firmwareNanoseconds;  // host time inside the firmware model
 };
 
 struct QuorinRun {
     bool exited = false;  // false: a machine fault, or the program never ended
     bool waitingForever = false;  // the program reached its endless wait for the switch-off
+    std::string powerDown;        // "cycle" or "off" when the firmware took the machine down, else ""
     uint8_t exitCode = 0;
     std::string output;
     std::string fault;
@@ -34,7 +43,10 @@ struct QuorinRun {
     NotebookAfterRun after = {};
 };
 
-QuorinRun RunQuorin(const MachineProfile& profile, const std::vector<std::string>& arguments);
+// `directory`: where the run happens (the flash file and the program's own files are relative to
+// it); empty: the current directory.
+QuorinRun RunQuorin(const MachineProfile& profile, const std::vector<std::string>& arguments,
+                    const std::string& directory = "");
 
 // The executable that calls RunQuorin starts itself again for each run; its main() must begin
 // with: if (IsQuorinChild(argc, argv)) return RunQuorinChild();

@@ -1,6 +1,9 @@
-// The notebook the host build runs on: sparse physical memory, DOS blocks, flat real mode state.
+// The notebook the host build runs on: sparse physical memory, the flash, DOS blocks, flat real mode state.
 #include "platform/host/virtual_notebook.h"
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -12,21 +15,89 @@ enum : uint16_t { FirstBlockSegment = 0x2000, ConventionalEndSegment = 0xA000 };
 }  // namespace
 
 VirtualNotebook::VirtualNotebook(const MachineProfile& profile)
-    : profile_(profile), firmware_(profile_, *this), ports_(profile_, *this)
+    : profile_(profile),
+      firmware_(profile_, *this),
+      ports_(profile_, *this),
+      keyboard_(profile_, *this, ports_),
+      flash_(profile.flashSize, 0xFF),
+      staging_(profile.flashSize, 0xFF)
 {
 }
 
 uint8_t VirtualNotebook::ReadByte(uint32_t address)
 {
-    const auto page = pages_.find(address / PageSize);
-    return page == pages_.end() ? 0 : page->second[address % PageSize];
+    if (InRom(address)) return flash_[address - (0u - uint32_t(flash_.size()))];
+    const uint8_t* page = FindPage(address / PageSize);
+    return page == nullptr ? 0 : page[address % PageSize];
 }
 
 void VirtualNotebook::WriteByte(uint32_t address, uint8_t value)
 {
-    auto& page = pages_[address / PageSize];
-    if (page.empty()) page.resize(PageSize);
+    if (InRom(address)) throw MachineFault{"write into the BIOS ROM"};
+    uint8_t* page = FindPage(address / PageSize);
+    if (page == nullptr) {
+        pages_[address / PageSize].resize(PageSize);
+        page = FindPage(address / PageSize);
+    }
     page[address % PageSize] = value;
+}
+
+// Transfers walk through memory page by page: the last page found is looked up first.
+uint8_t* VirtualNotebook::FindPage(uint32_t number)
+{
+    if (number == lastPageNumber_ && lastPage_ != nullptr) return lastPage_;
+    const auto page = pages_.find(number);
+    if (page == pages_.end()) return nullptr;
+    lastPageNumber_ = number;
+    lastPage_ = page->second.data();
+    return lastPage_;
+}
+
+std::vector<uint8_t>& VirtualNotebook::Store(SimStore store, uint32_t offset, uint16_t count)
+{
+    std::vector<uint8_t>& bytes = store == FlashStore ? flash_ : staging_;
+    if (offset > bytes.size() || bytes.size() - offset < count) throw MachineFault{"store access beyond the flash"};
+    return bytes;
+}
+
+void VirtualNotebook::ReadStore(SimStore store, uint32_t offset, uint8_t* bytes, uint16_t count)
+{
+    const std::vector<uint8_t>& from = Store(store, offset, count);
+    std::copy_n(from.begin() + offset, count, bytes);
+}
+
+void VirtualNotebook::WriteStore(SimStore store, uint32_t offset, const uint8_t* bytes, uint16_t count)
+{
+    std::copy_n(bytes, count, Store(store, offset, count).begin() + offset);
+}
+
+uint32_t VirtualNotebook::VirtualMs() const { return uint32_t(ports_.VirtualTicks() * 1000 / 1193182); }
+
+void VirtualNotebook::Record(const LogEntry& entry)
+{
+    log_.push_back(entry);
+    log_.back().ms = VirtualMs();
+}
+
+void VirtualNotebook::LoadFlashFile()
+{
+    if (profile_.flashFile[0] == '\0') return;
+    std::ifstream file(profile_.flashFile, std::ios::binary);
+    if (!file) return;  // no file yet: an erased flash
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (bytes.size() != flash_.size()) {
+        throw MachineFault{"flash file " + std::string(profile_.flashFile) + " holds " + std::to_string(bytes.size()) +
+                           " bytes, the flash has " + std::to_string(flash_.size())};
+    }
+    flash_ = bytes;
+}
+
+void VirtualNotebook::SaveFlashFile() const
+{
+    if (profile_.flashFile[0] == '\0') return;
+    std::ofstream file(profile_.flashFile, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(flash_.data()), std::streamsize(flash_.size()));
+    if (!file) throw MachineFault{"cannot write the flash file " + std::string(profile_.flashFile)};
 }
 
 uint32_t VirtualNotebook::ProgramAddress(uint32_t address) const
@@ -53,20 +124,20 @@ uint16_t VirtualNotebook::Allocate(uint32_t bytes)
     }
     const uint16_t result = candidate + paragraphs <= limit ? uint16_t(candidate) : 0;
     if (result != 0) blocks_[result] = uint16_t(paragraphs);
-    Record(LogEntry{LogAllocate, result, bytes});
+    Record(LogEntry{LogAllocate, result, bytes, 0});
     return result;
 }
 
 void VirtualNotebook::Free(uint16_t segment)
 {
-    Record(LogEntry{LogFree, segment, 0});
+    Record(LogEntry{LogFree, segment, 0, 0});
     if (blocks_.erase(segment) == 0) throw MachineFault{"free of a block that is not allocated"};
 }
 
 void VirtualNotebook::SetFlatMode(bool on)
 {
     if (profile_.cpuMode != CpuModeReal) throw MachineFault{"flat real mode switched outside real mode"};
-    Record(LogEntry{LogFlatMode, 0, on ? 1u : 0u});
+    Record(LogEntry{LogFlatMode, 0, on ? 1u : 0u, 0});
     flatMode_ = on;
     ++flatModeChanges_;
 }

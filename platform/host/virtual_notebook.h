@@ -1,4 +1,5 @@
-// The notebook the host build runs on: the portable models plus host storage for memory and the log.
+// The notebook the host build runs on: the portable models plus host storage for memory, the flash
+// and the log.
 #pragma once
 
 #include <stdint.h>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "sim/firmware_model.h"
+#include "sim/keyboard_model.h"
 #include "sim/machine_ports.h"
 #include "sim/machine_profile.h"
 #include "sim/sim_bus.h"
@@ -18,13 +20,31 @@ struct MachineFault {
     std::string what;
 };
 
+// Thrown when the firmware switches the machine off or cycles its power: the run ends there.
+struct MachinePoweredDown {
+    PowerDownKind kind;
+};
+
+// What a benchmark looks at: the cost of the program's traffic with the machine.
+struct NotebookCounters {
+    uint32_t firmwareCalls;
+    uint64_t physicalBytes;        // moved by ReadPhysByte/ReadPhysDword/WritePhysByte/WritePhysDword
+    uint64_t firmwareNanoseconds;  // host time spent inside the firmware model
+};
+
 class VirtualNotebook : public SimBus {
 public:
     explicit VirtualNotebook(const MachineProfile& profile);
 
+    // Physical memory; the flash is mapped read-only at the top of the 4 GB space.
     uint8_t ReadByte(uint32_t address) override;
     void WriteByte(uint32_t address, uint8_t value) override;
-    void Record(const LogEntry& entry) override { log_.push_back(entry); }
+    void ReadStore(SimStore store, uint32_t offset, uint8_t* bytes, uint16_t count) override;
+    void WriteStore(SimStore store, uint32_t offset, const uint8_t* bytes, uint16_t count) override;
+    // Stamps the entry with the virtual time.
+    void Record(const LogEntry& entry) override;
+    void Fault(const char* reason) override { throw MachineFault{reason}; }
+    void PowerDown(PowerDownKind kind) override { throw MachinePoweredDown{kind}; }
 
     // Physical access as the program sees it: needs flat real mode above 64 KB; A20 from port 92h.
     uint8_t ProgramRead(uint32_t address);
@@ -38,18 +58,36 @@ public:
     bool FlatMode() const { return flatMode_; }
     uint16_t FlatModeChanges() const { return flatModeChanges_; }
 
+    // The profile's flash_file (relative to the current directory): loaded before the program
+    // runs, saved after it ended whichever way. Without one they do nothing.
+    void LoadFlashFile();
+    void SaveFlashFile() const;
+    std::vector<uint8_t>& Flash() { return flash_; }
+
+    uint32_t VirtualMs() const;
     const MachineProfile& Profile() const { return profile_; }
     FirmwareModel& Firmware() { return firmware_; }
     MachinePorts& Ports() { return ports_; }
+    KeyboardModel& Keyboard() { return keyboard_; }
+    NotebookCounters& Counters() { return counters_; }
     const std::vector<LogEntry>& Log() const { return log_; }
 
 private:
     uint32_t ProgramAddress(uint32_t address) const;
+    bool InRom(uint32_t address) const { return !flash_.empty() && address >= 0u - uint32_t(flash_.size()); }
+    std::vector<uint8_t>& Store(SimStore store, uint32_t offset, uint16_t count);
+    uint8_t* FindPage(uint32_t number);
 
     MachineProfile profile_;
     FirmwareModel firmware_;
     MachinePorts ports_;
-    std::map<uint32_t, std::vector<uint8_t>> pages_;
+    KeyboardModel keyboard_;
+    std::vector<uint8_t> flash_;
+    std::vector<uint8_t> staging_;
+    NotebookCounters counters_ = {};
+    std::map<uint32_t, std::vector<uint8_t>> pages_;  // pages are never removed, so pointers into them stay valid
+    uint32_t lastPageNumber_ = 0;
+    uint8_t* lastPage_ = nullptr;
     std::map<uint16_t, uint16_t> blocks_;  // segment -> paragraphs
     std::vector<LogEntry> log_;
     bool flatMode_ = false;

@@ -1,5 +1,6 @@
 # The bundled virtual notebook: a supported board on AC power with the block path (no mailbox).
-# Every key and its default: sim/machine_profile.cpp. Numbers are decimal or 0x hexadecimal.
+# Every key and its default: sim/machine_profile.cpp, the keys below explained in sim/machine_profile.h.
+# Numbers are decimal or 0x hexadecimal; '#' starts a comment anywhere on a line.
 
 board_id = 0x0412          # a board whose controller is prepared at start-up
 cpu_mode = real
@@ -14,3 +15,33 @@ region2_compare = yes
 mailbox = no
 flash_size = 0x100000      # 1 MB
 dos_free_memory = 0x70000
+
+# The flash persists in a file relative to the run's directory when this is set (missing file: erased):
+# flash_file = FLASH.BIN
+
+# The running BIOS's identity: its 32-byte header where the flash is mapped below 4 GB (E84Bh BX=5),
+# or two texts whose second's first word names the image file (E84Bh BX=0).
+identity_header = yes
+# header_offset = 0x0FFFC0  # default: 64 bytes below the end of the flash
+identity_names = yes
+identity_first = Notebook BIOS
+identity_second = 68ABC 1.00
+
+one_way_query = show       # suppress: BH=1, show: BH=0, none: carry set
+cmos_reset = yes           # E841h BX=1 succeeds
+power_control = yes        # yes: E826h/EA5Ah take the machine down; refused: carry set; ignored: carry clear
+password_refusal_status = 0x80   # AH of E822h BL=06h for a wrong password (80h or 81h)
+# setup_password = secret
+
+# Faults on demand (all off by default):
+# fail_write = BANK STATUS [TIMES]    the write of 4 KB bank BANK fails with STATUS, TIMES times (0: always)
+# fail_buffer = BANK STATUS [TIMES]   the same for the mailbox's buffering command
+# corrupt_read_passes = 2 3           these read passes deliver the byte at corrupt_read_offset inverted
+# corrupt_read_offset = 0x20000
+# fail_read_pass = 4                  every read of this pass fails
+# fail_info_commands = 1              the first n information commands fail with fail_info_status
+
+# Keys for int 16h, typed in order; each keys line adds to the script (at most 64 keys). Names: Esc
+# Enter GreyEnter Tab Backspace F1 F10 Up GreyUp Down GreyDown Left Right Delete; codes like 0x4400;
+# texts in quotes, one key per character; @N: the keys after it arrive at N ms of virtual time.
+# keys = "secret" Enter @5000 F10

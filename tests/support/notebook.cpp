@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <memory>
+#include <stdexcept>
 
 #include "platform/host/log_text.h"
 #include "platform/host/virtual_notebook.h"
@@ -28,14 +32,43 @@ QuorinRun RunOn(const std::vector<std::string>& profileLines, const std::vector<
     return run;
 }
 
+QuorinRun RunIn(const std::string& directory, const std::vector<std::string>& profileLines,
+                const std::vector<std::string>& arguments)
+{
+    QuorinRun run = RunQuorin(ProfileWith(profileLines), arguments, directory);
+    EXPECT_EQ(run.fault, "");
+    return run;
+}
+
+ScratchDirectory::ScratchDirectory()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "quorin-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed for " + pattern);
+    path_ = pattern;
+}
+
+ScratchDirectory::~ScratchDirectory()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::vector<TimedLogLine> TimedLogLines(const QuorinRun& run, const std::vector<std::string>& prefixes)
+{
+    std::vector<TimedLogLine> lines;
+    for (const LogEntry& entry : run.log) {
+        const std::string line = DescribeLogEntry(entry);
+        bool keep = prefixes.empty();
+        for (const std::string& prefix : prefixes) keep = keep || line.rfind(prefix, 0) == 0;
+        if (keep) lines.push_back(TimedLogLine{entry.ms, line});
+    }
+    return lines;
+}
+
 std::vector<std::string> LogLines(const QuorinRun& run, const std::vector<std::string>& prefixes)
 {
     std::vector<std::string> lines;
-    for (const std::string& line : DescribeLog(run.log)) {
-        bool keep = prefixes.empty();
-        for (const std::string& prefix : prefixes) keep = keep || line.rfind(prefix, 0) == 0;
-        if (keep) lines.push_back(line);
-    }
+    for (const TimedLogLine& line : TimedLogLines(run, prefixes)) lines.push_back(line.text);
     return lines;
 }
 

@@ -1,0 +1,148 @@
+// The flash service E822h BL=0Ah: the command block found by signature and checksum in conventional
+// memory, and its information, read and write commands.
+#include "sim/firmware_answers.h"
+#include "sim/firmware_model.h"
+
+namespace {
+
+enum : uint8_t {
+    BlockLength = 111,
+    BlockBufferAddress = 8,
+    BlockFlashOffset = 16,
+    BlockSize = 20,
+    BlockCommand = 24,
+    BlockPassword = 28,
+    PasswordLength = 66,
+};
+
+struct BlockCommandEntry {
+    uint16_t command;
+    bool needsPassword;  // the information command answers before the program has asked for one
+    void (FirmwareModel::*handler)(Registers&, uint32_t);
+};
+
+const BlockCommandEntry BlockCommands[] = {
+    {0, false, &FirmwareModel::InformationCommand},
+    {2, true, &FirmwareModel::ReadCommand},
+    {3, true, &FirmwareModel::WriteCommand},
+};
+
+}  // namespace
+
+uint32_t FirmwareModel::FindCommandBlock()
+{
+    static const char Signature[] = "ROMIMAGE";
+    for (uint32_t address = 0; address + BlockLength <= ConventionalMemoryEnd; address += 16) {
+        uint8_t i = 0;
+        while (i < 8 && bus_.ReadByte(address + i) == uint8_t(Signature[i])) ++i;
+        if (i < 8) continue;
+        uint8_t sum = 0;
+        for (uint8_t j = 0; j < BlockLength; ++j) sum = uint8_t(sum + bus_.ReadByte(address + j));
+        if (sum == 0) return address;
+    }
+    return 0;
+}
+
+void FirmwareModel::FlashCommand(Registers& regs)
+{
+    if (!FlashCallValid(regs)) return;
+    const uint32_t block = FindCommandBlock();
+    if (block == 0) {
+        Fail(regs, StatusNoCommandBlock);
+        return;
+    }
+    const uint16_t command = uint16_t(bus_.ReadByte(block + BlockCommand) | bus_.ReadByte(block + BlockCommand + 1) << 8);
+    for (const BlockCommandEntry& entry : BlockCommands) {
+        if (entry.command != command) continue;
+        if (entry.needsPassword && !BlockPasswordValid(block)) {
+            Fail(regs, StatusPasswordRefused);
+            return;
+        }
+        (this->*entry.handler)(regs, block);
+        return;
+    }
+    Fail(regs, StatusUnknownCommand);
+}
+
+bool FirmwareModel::BlockPasswordValid(uint32_t block)
+{
+    if (profile_.setupPassword[0] == '\0') return true;
+    for (uint8_t i = 0; i < PasswordLength; ++i) chunk_[i] = bus_.ReadByte(block + BlockPassword + i);
+    return PasswordMatches(chunk_, PasswordLength, 2) || PasswordMatches(chunk_, PasswordLength, 1);
+}
+
+void FirmwareModel::InformationCommand(Registers& regs, uint32_t block)
+{
+    if (++infoCommands_ <= profile_.failInfoCommands) {
+        Fail(regs, profile_.failInfoStatus);
+        return;
+    }
+    for (uint8_t i = 0; i < 4; ++i) bus_.WriteByte(block + BlockSize + i, uint8_t(profile_.flashSize >> (8 * i)));
+    Succeed(regs);
+}
+
+// A write or buffering command fails when `rule` names one of its banks, until it has failed `times` times.
+bool FirmwareModel::BankFaultStrikes(const BankFault& rule, uint16_t& count, uint32_t firstBank, uint32_t banks,
+                                     Registers& regs)
+{
+    if (!rule.active || rule.bank < firstBank || rule.bank - firstBank >= banks) return false;
+    if (rule.times != 0) {
+        if (count == rule.times) return false;
+        ++count;
+    }
+    Fail(regs, rule.status);
+    return true;
+}
+
+bool FirmwareModel::CorruptsThisPass() const
+{
+    for (uint8_t i = 0; i < profile_.corruptReadPassCount; ++i) {
+        if (profile_.corruptReadPasses[i] == readPass_) return true;
+    }
+    return false;
+}
+
+// Any size from 1 byte, into physical memory anywhere below the ROM window.
+void FirmwareModel::ReadCommand(Registers& regs, uint32_t block)
+{
+    const uint32_t buffer = Read32(block + BlockBufferAddress);
+    const uint32_t offset = Read32(block + BlockFlashOffset);
+    const uint32_t size = Read32(block + BlockSize);
+    const uint32_t flash = profile_.flashSize;
+    const bool inFlash = size != 0 && size <= flash && offset <= flash - size;
+    if (!inFlash || buffer > (0u - flash) - size) {
+        Fail(regs, StatusOutOfRange);
+        return;
+    }
+    if (offset == 0) ++readPass_;
+    if (profile_.failReadPass != 0 && readPass_ == profile_.failReadPass) {
+        Fail(regs, StatusReadFailed);
+        return;
+    }
+    CopyStoreToMemory(FlashStore, offset, buffer, size);
+    const uint32_t corrupt = profile_.corruptReadOffset;
+    if (CorruptsThisPass() && corrupt >= offset && corrupt - offset < size) {
+        const uint32_t address = buffer + (corrupt - offset);
+        bus_.WriteByte(address, uint8_t(~bus_.ReadByte(address)));
+    }
+    Succeed(regs);
+}
+
+// Whole banks, from conventional memory.
+void FirmwareModel::WriteCommand(Registers& regs, uint32_t block)
+{
+    const uint32_t buffer = Read32(block + BlockBufferAddress);
+    const uint32_t offset = Read32(block + BlockFlashOffset);
+    const uint32_t size = Read32(block + BlockSize);
+    const uint32_t flash = profile_.flashSize;
+    const bool aligned = size != 0 && offset % FlashBankSize == 0 && size % FlashBankSize == 0;
+    const bool inFlash = size <= flash && offset <= flash - size;
+    const bool conventional = size <= ConventionalMemoryEnd && buffer <= ConventionalMemoryEnd - size;
+    if (!aligned || !inFlash || !conventional) {
+        Fail(regs, StatusOutOfRange);
+        return;
+    }
+    if (BankFaultStrikes(profile_.failWrite, failedWrites_, offset / FlashBankSize, size / FlashBankSize, regs)) return;
+    CopyMemoryToStore(buffer, FlashStore, offset, size);
+    Succeed(regs);
+}

@@ -1,0 +1,122 @@
+// The mailbox path (E863h): a buffering pass takes every bank into a staging store, then each bank
+// is programmed from there. The header at the mailbox address:
+//   +0 u16 0100h, +2 u32 1000h, +6 u32 flash offset, +10 u32 checksum of the bank's 1024 words,
+//   +14 u16 password length in bytes (2 per character), +16 the password in cell form, then
+//   (command 5) the bank's 4096 bytes.
+#include "sim/firmware_answers.h"
+#include "sim/firmware_model.h"
+
+namespace {
+
+enum : uint16_t { MailboxVersion = 0x0100, MailboxPasswordLimit = 66 };
+enum : uint8_t { HeaderSize = 2, HeaderOffset = 6, HeaderChecksum = 10, HeaderPasswordLength = 14 };
+
+}  // namespace
+
+void FirmwareModel::MailboxPresence(Registers& regs)
+{
+    if (!profile_.mailbox) {
+        Fail(regs, StatusUnsupported);
+        return;
+    }
+    regs.si.e = profile_.mailboxAddress;
+    Succeed(regs);
+}
+
+// DX answers 0 unless a command completes the buffering pass.
+bool FirmwareModel::MailboxCallValid(Registers& regs)
+{
+    regs.d.x = 0;
+    if (profile_.mailbox) return FlashCallValid(regs);
+    Fail(regs, StatusUnsupported);
+    return false;
+}
+
+// The header's fields and password; the bank it names, its checksum and the password's length.
+bool FirmwareModel::MailboxHeaderValid(Registers& regs, uint32_t& bank, uint32_t& checksum, uint16_t& passwordLength)
+{
+    const uint32_t box = profile_.mailboxAddress;
+    const uint16_t version = uint16_t(bus_.ReadByte(box) | bus_.ReadByte(box + 1) << 8);
+    const uint32_t offset = Read32(box + HeaderOffset);
+    checksum = Read32(box + HeaderChecksum);
+    passwordLength = uint16_t(bus_.ReadByte(box + HeaderPasswordLength) | bus_.ReadByte(box + HeaderPasswordLength + 1) << 8);
+    bank = offset / FlashBankSize;
+    if (version != MailboxVersion || Read32(box + HeaderSize) != FlashBankSize || offset % FlashBankSize != 0 ||
+        bank >= FlashBanks() || passwordLength % 2 != 0 || passwordLength > MailboxPasswordLimit) {
+        Fail(regs, StatusBadMailboxHeader);
+        return false;
+    }
+    if (profile_.setupPassword[0] == '\0') return true;
+    // Cell form only: each character followed by a zero byte, no more and no fewer cells.
+    uint16_t i = 0;
+    for (; profile_.setupPassword[i] != '\0'; ++i) {
+        const bool same = 2 * i + 1 < passwordLength &&
+                          bus_.ReadByte(box + MailboxHeaderSize + 2 * i) == uint8_t(profile_.setupPassword[i]) &&
+                          bus_.ReadByte(box + MailboxHeaderSize + 2 * i + 1) == 0;
+        if (!same) break;
+    }
+    if (profile_.setupPassword[i] == '\0' && passwordLength == 2 * i) return true;
+    Fail(regs, StatusPasswordRefused);
+    return false;
+}
+
+void FirmwareModel::MailboxBegin(Registers& regs)
+{
+    if (!MailboxCallValid(regs)) return;
+    for (uint8_t& bits : buffered_) bits = 0;
+    bufferedBanks_ = 0;
+    passOpen_ = true;
+    Succeed(regs);
+}
+
+void FirmwareModel::MailboxEnd(Registers& regs)
+{
+    if (!MailboxCallValid(regs)) return;
+    for (uint8_t& bits : buffered_) bits = 0;
+    bufferedBanks_ = 0;
+    passOpen_ = false;
+    Succeed(regs);
+}
+
+void FirmwareModel::MailboxTake(Registers& regs)
+{
+    if (!MailboxCallValid(regs)) return;
+    if (!passOpen_) {
+        Fail(regs, StatusOutOfOrder);
+        return;
+    }
+    uint32_t bank = 0, checksum = 0;
+    uint16_t passwordLength = 0;
+    if (!MailboxHeaderValid(regs, bank, checksum, passwordLength)) return;
+    const uint32_t data = profile_.mailboxAddress + MailboxHeaderSize + passwordLength;
+    if (MemorySum(data) != checksum) {
+        Fail(regs, StatusChecksumMismatch);
+        return;
+    }
+    if (BankFaultStrikes(profile_.failBuffer, failedBuffers_, bank, 1, regs)) return;
+    CopyMemoryToStore(data, StagingStore, bank * FlashBankSize, FlashBankSize);
+    const uint8_t bit = uint8_t(1u << (bank % 8));
+    if ((buffered_[bank / 8] & bit) == 0) ++bufferedBanks_;
+    buffered_[bank / 8] |= bit;
+    Succeed(regs);
+    if (bufferedBanks_ == FlashBanks()) regs.d.x = profile_.mailboxAcceptance;
+}
+
+void FirmwareModel::MailboxProgram(Registers& regs)
+{
+    if (!MailboxCallValid(regs)) return;
+    if (!passOpen_ || bufferedBanks_ != FlashBanks()) {
+        Fail(regs, StatusOutOfOrder);
+        return;
+    }
+    uint32_t bank = 0, checksum = 0;
+    uint16_t passwordLength = 0;
+    if (!MailboxHeaderValid(regs, bank, checksum, passwordLength)) return;
+    if (StagingSum(bank * FlashBankSize) != checksum) {
+        Fail(regs, StatusChecksumMismatch);
+        return;
+    }
+    if (BankFaultStrikes(profile_.failWrite, failedWrites_, bank, 1, regs)) return;
+    CopyStore(StagingStore, FlashStore, bank * FlashBankSize, FlashBankSize);
+    Succeed(regs);
+}
