@@ -71,7 +71,8 @@ void VirtualNotebook::WriteStore(SimStore store, uint32_t offset, const uint8_t*
     std::copy_n(bytes, count, Store(store, offset, count).begin() + offset);
 }
 
-uint32_t VirtualNotebook::VirtualMs() const { return uint32_t(ports_.VirtualTicks() * 1000 / 1193182); }
+// Rounded to the nearest: a key due at N ms arrives at N ms, not N - 1.
+uint32_t VirtualNotebook::VirtualMs() const { return uint32_t((ports_.VirtualTicks() * 1000 + 1193182 / 2) / 1193182); }
 
 void VirtualNotebook::Record(const LogEntry& entry)
 {

@@ -73,6 +73,17 @@ TEST(KeyboardModel, KeysArriveAtTheirTimeAndAReadWaitsForThem)
     EXPECT_EQ(readTimes, (std::vector<uint32_t>{0, 1500, nowMs})) << "the log's time stamps";
 }
 
+TEST(KeyboardModel, TheLogShowsTheMillisecondAKeyWasDueAt)
+{
+    InstallTestNotebook({"keys = @1 Enter @7 Esc @1999 Tab"});
+    for (int i = 0; i < 3; ++i) Read();
+    std::vector<uint32_t> times;
+    for (const LogEntry& entry : Notebook().Log()) {
+        if (entry.kind == LogKeyboard) times.push_back(entry.ms);
+    }
+    EXPECT_EQ(times, (std::vector<uint32_t>{1, 7, 1999}));
+}
+
 TEST(KeyboardModel, StatusShowsTheNextKeyWithoutTakingIt)
 {
     InstallTestNotebook({});

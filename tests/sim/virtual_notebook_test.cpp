@@ -113,7 +113,7 @@ TEST(VirtualNotebook, StampsTheLogWithVirtualMilliseconds)
     CallInterrupt(0x15, regs);
     const LogEntry& entry = Notebook().Log().back();
     EXPECT_EQ(entry.kind, LogFirmwareCall);
-    EXPECT_EQ(entry.ms, 200u * 11932u * 1000u / 1193182u);
+    EXPECT_EQ(entry.ms, 2000u) << "2386400 ticks, 2000.0 ms";
     EXPECT_EQ(Notebook().Log().front().ms, 0u);
 }
 
