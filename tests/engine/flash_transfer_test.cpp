@@ -73,8 +73,10 @@ TEST(IssueFlashCommand, FirmwareFindsTheBlockOnlyByItsSignatureAndChecksum)
     Registers regs = {};
     regs.a.x = 0xE822;
     regs.b.l = 0x0A;
+    regs.ds = 0xF000;
     CallInterrupt(0x15, regs);
     EXPECT_EQ(regs.carry, 1);
+    EXPECT_EQ(regs.a.h, 0x82) << "no command block found";
 }
 
 }  // namespace
