@@ -94,6 +94,36 @@ TEST(BatchUpdate, ThreeFailedAttemptsWriteTheSavedBiosBackWithTheImagesMarker)
     EXPECT_EQ(calls[calls.size() - 2], "int15 E822 ebx=00000009") << "the flash end call after the recovery";
 }
 
+struct SkippedCase {
+    const char* name;
+    std::vector<std::string> profile;
+};
+
+void PrintTo(const SkippedCase& c, std::ostream* out) { *out << c.name; }
+
+class VerificationSkips : public testing::TestWithParam<SkippedCase> {};
+
+// A read-back difference where verification does not look: the first attempt stands.
+TEST_P(VerificationSkips, DifferenceOutsideTheComparedWords)
+{
+    UpdateMachine machine;
+    machine.profile = GetParam().profile;
+    machine.profile.push_back("corrupt_read_passes = 2 3 4");
+    const UpdateResult result = RunUpdate(machine, {"/u"});
+    ASSERT_TRUE(result.run.exited) << result.run.fault;
+    EXPECT_EQ(result.run.exitCode, 0);
+    EXPECT_EQ(result.run.output, Reading + BankLines("Updating bank", SmallBanks) + SuccessText("68ABC.BIN", "F.20"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VerificationSkips,
+    testing::Values(SkippedCase{"Region1", {"corrupt_read_offset = 0x4000"}},
+                    SkippedCase{"Region2WhenTheFirmwareSaysSo", {"region2_compare = no", "corrupt_read_offset = 0x14000"}},
+                    SkippedCase{"Region3", {"region3 = 0x14000 0x1000", "corrupt_read_offset = 0x14000"}},
+                    SkippedCase{"Region4", {"region4 = 0x14000 0x1000", "corrupt_read_offset = 0x14000"}},
+                    SkippedCase{"RegionsUnknown", {"regions = no", "corrupt_read_offset = 0x14000"}}),
+    [](const testing::TestParamInfo<SkippedCase>& info) { return std::string(info.param.name); });
+
 // 132 KB of flash: the last 64 KB piece is 4 KB long. The saved copy and the read-back must cover
 // it, or the recovery would write stale memory into bank 32.
 TEST(BatchUpdate, RecoveryRestoresTheLastShortPieceOfTheFlash)
