@@ -75,6 +75,18 @@ TEST(BatchUpdate, VerificationFailureThenSuccessWritesTheImageTwice)
     EXPECT_TRUE(SameBytes(result.flashAfter, result.image));
 }
 
+TEST(BatchUpdate, FailedReadBackCountsAsAFailedAttempt)
+{
+    UpdateMachine machine;
+    machine.profile = {"fail_read_pass = 2"};
+    const UpdateResult result = RunUpdate(machine, {"/u"});
+
+    ASSERT_TRUE(result.run.exited) << result.run.fault;
+    EXPECT_EQ(result.run.exitCode, 0);
+    EXPECT_EQ(result.run.output, Reading + BankLines("Updating bank", SmallBanks) + "\r\n" +
+                                     BankLines("Updating bank", SmallBanks) + SuccessText("68ABC.BIN", "F.20"));
+}
+
 TEST(BatchUpdate, ThreeFailedAttemptsWriteTheSavedBiosBackWithTheImagesMarker)
 {
     UpdateMachine machine;
