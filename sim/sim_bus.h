@@ -18,6 +18,7 @@ enum LogKind : uint8_t {
     LogKeyboard,      // a = AH of the int 16h call, b = key code | LogKeyNone
     LogPowerDown,     // b = PowerDownKind
     LogOutput,        // a = bytes the program wrote to standard output
+    LogFlashCommand,  // the block the flash service carries out: a = command, b = flash offset
 };
 
 // In b of a LogKeyboard entry: status found no key waiting, or a stuffed key was lost.

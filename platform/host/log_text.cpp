@@ -14,6 +14,23 @@ void DescribeKeyboard(const LogEntry& entry, char* line, size_t size)
     else std::snprintf(line, size, "int16 %02X -> %04X", entry.a, code);
 }
 
+struct FlashCommandName {
+    uint16_t command;
+    const char* name;
+};
+
+const FlashCommandName FlashCommandNames[] = {{0, "info"}, {2, "read"}, {3, "write"}};
+
+void DescribeFlashCommand(const LogEntry& entry, char* line, size_t size)
+{
+    for (const FlashCommandName& known : FlashCommandNames) {
+        if (known.command != entry.a) continue;
+        std::snprintf(line, size, "flash %s %08X", known.name, entry.b);
+        return;
+    }
+    std::snprintf(line, size, "flash command %u %08X", entry.a, entry.b);
+}
+
 }  // namespace
 
 std::string DescribeLogEntry(const LogEntry& entry)
@@ -33,6 +50,7 @@ std::string DescribeLogEntry(const LogEntry& entry)
     case LogKeyboard: DescribeKeyboard(entry, line, sizeof line); break;
     case LogPowerDown: std::snprintf(line, sizeof line, "power %s", entry.b == PowerDownCycle ? "cycle" : "off"); break;
     case LogOutput: std::snprintf(line, sizeof line, "stdout %u", entry.a); break;
+    case LogFlashCommand: DescribeFlashCommand(entry, line, sizeof line); break;
     default: std::snprintf(line, sizeof line, "kind %u", entry.kind); break;
     }
     return line;

@@ -16,7 +16,7 @@ const uint32_t SmallBanks = 32;
 // Start-up's calls on the default notebook, up to the hand-over.
 const std::vector<std::string> StartUpCalls = {
     "int15 E800 ebx=00000000", "int15 530A ebx=00000001", "int15 E822 ebx=0000000C",
-    "int15 E863 ebx=00000000", "int15 E822 ebx=0000000B", "int15 E822 ebx=0000000A x2",
+    "int15 E863 ebx=00000000", "int15 E822 ebx=0000000B", "flash info x2",
 };
 
 std::vector<std::string> After(std::vector<std::string> first, const std::vector<std::string>& then)
@@ -53,10 +53,11 @@ TEST(BatchUpdate, BlockPathProgramsVerifiesAndKeepsTheLogoOfAOneMegabyteFlash)
                                       "int15 E84B ebx=00000005",     // identity, before the password step
                                       "int15 E822 ebx=00000006",     // password verification
                                       "int15 E84B ebx=00000005",     // identity, for the file check
-                                      "int15 E822 ebx=0000000A x16", // the current flash saved
-                                      "int15 E822 ebx=00000008",     // flash begin
-                                      "int15 E822 ebx=0000000A x272",// 256 banks, then 16 pieces read back
-                                      "int15 E822 ebx=00000009",     // flash end
+                                      "flash read x16",             // the current flash saved
+                                      "int15 E822 ebx=00000008",    // flash begin
+                                      "flash write x256",
+                                      "flash read x16",             // verification
+                                      "int15 E822 ebx=00000009",    // flash end
                                       "exit 0",
                                   }));
 }
@@ -214,13 +215,12 @@ TEST(BatchUpdate, MailboxPathBuffersThenUpdatesWithoutVerification)
                                      BankLines("Updating bank", SmallBanks) + SuccessText("68ABC.BIN", "F.20"));
     EXPECT_TRUE(SameBytes(result.flashAfter, result.image)) << "the mailbox firmware programs the file's logo area";
     EXPECT_EQ(CallSummary(result.run),
-              After({"int15 E800 ebx=00000000", "int15 530A ebx=00000001", "int15 E822 ebx=0000000C",
-                     "int15 E863 ebx=00000000", "int15 E822 ebx=0000000B", "int15 E822 ebx=0000000A x2"},
+              After(StartUpCalls,
                     {
                         "int15 E84B ebx=00000005",
                         "int15 E822 ebx=00000006",
                         "int15 E84B ebx=00000005",
-                        "int15 E822 ebx=0000000A x2",  // saving the current flash: the only reads
+                        "flash read x2",  // saving the current flash: the only reads
                         "int15 E863 ebx=00000001",
                         "int15 E822 ebx=00000008",
                         "int15 E863 ebx=00000005 x32",

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 #include "tests/support/notebook.h"
@@ -185,16 +186,19 @@ TEST(UpdateCheck, PreStepCallPrecedesEachWrite)
     ASSERT_TRUE(result.run.exited) << result.run.fault;
     EXPECT_EQ(result.run.exitCode, 0);
 
-    const std::vector<std::string> calls = LogLines(result.run, {"int15"});
+    const std::vector<std::string> calls = LogLines(result.run, {"int15", "flash"});
     const auto begin = std::find(calls.begin(), calls.end(), "int15 E822 ebx=00000008");
     const auto end = std::find(calls.begin(), calls.end(), "int15 E822 ebx=00000009");
     ASSERT_TRUE(begin != calls.end() && end != calls.end());
     std::vector<std::string> expected;
+    char offset[16];
     for (int bank = 0; bank < 32; ++bank) {
-        expected.push_back("int15 E822 ebx=00000010");
-        expected.push_back("int15 E822 ebx=0000000A");
+        std::snprintf(offset, sizeof offset, "%08X", bank * 0x1000);
+        expected.insert(expected.end(), {"int15 E822 ebx=00000010", "int15 E822 ebx=0000000A", std::string("flash write ") + offset});
     }
-    expected.insert(expected.end(), 2, "int15 E822 ebx=0000000A");  // the read-back
+    // The read-back, without pre-steps.
+    expected.insert(expected.end(), {"int15 E822 ebx=0000000A", "flash read 00000000", "int15 E822 ebx=0000000A",
+                                     "flash read 00010000"});
     EXPECT_EQ(std::vector<std::string>(begin + 1, end), expected);
 }
 

@@ -61,24 +61,22 @@ std::vector<uint8_t> WithRange(std::vector<uint8_t> bytes, const std::vector<uin
     return bytes;
 }
 
+// A flash command call reads as what the block asked for ("flash write"), without its offset, so
+// that runs of banks fold.
 std::vector<std::string> CallSummary(const QuorinRun& run)
 {
-    std::vector<std::string> summary;
-    std::string last;
-    uint32_t count = 0;
-    auto flush = [&] {
-        if (count == 0) return;
-        summary.push_back(count == 1 ? last : last + " x" + std::to_string(count));
-    };
-    for (const std::string& line : LogLines(run, {"int15", "exit"})) {
-        if (line == last) {
-            ++count;
-            continue;
-        }
-        flush();
-        last = line;
-        count = 1;
+    std::vector<std::string> calls;
+    for (const std::string& line : LogLines(run, {"int15", "flash", "exit"})) {
+        if (line.rfind("flash ", 0) == 0 && !calls.empty() && calls.back() == "int15 E822 ebx=0000000A")
+            calls.back() = line.substr(0, line.rfind(' '));
+        else calls.push_back(line);
     }
-    flush();
+    std::vector<std::string> summary;
+    for (size_t i = 0; i < calls.size();) {
+        size_t j = i;
+        while (j < calls.size() && calls[j] == calls[i]) ++j;
+        summary.push_back(j - i == 1 ? calls[i] : calls[i] + " x" + std::to_string(j - i));
+        i = j;
+    }
     return summary;
 }

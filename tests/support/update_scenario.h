@@ -40,5 +40,6 @@ std::string SuccessText(const std::string& fileName, const std::string& version)
 // `bytes` with [offset, offset + size) taken from `from`.
 std::vector<uint8_t> WithRange(std::vector<uint8_t> bytes, const std::vector<uint8_t>& from, uint32_t offset, uint32_t size);
 
-// Firmware calls (and exits) of the run with runs of equal lines folded: "int15 E822 ebx=0000000A x32".
+// Firmware calls (and exits) of the run, flash commands by what they did, runs of equal lines
+// folded: "flash write x32".
 std::vector<std::string> CallSummary(const QuorinRun& run);
