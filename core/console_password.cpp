@@ -38,7 +38,7 @@ void AskSetupPasswordOnConsole()
 
 bool EnsureSetupPasswordOnConsole()
 {
-    LocateImage(".bin");  // names the image for the firmware; the file check follows later
+    LocateImage(".bin");  // the identity query comes before the verification; its answer is not needed here
     const uint8_t status = VerifySetupPassword();
     if (status != PasswordRefused && status != PasswordRefusedAlso) return true;
     for (uint8_t attempt = 0; attempt < ConsoleTries; ++attempt) {
