@@ -1,56 +1,18 @@
 // The quorin-password program, run as a user runs it: arguments, standard input, exit code, output.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/support/fixtures.h"
+#include "tests/tools/tool_run.h"
 
 namespace {
 
-struct ToolRun {
-    int exitCode;
-    std::string output;  // standard output and standard error
-};
-
-std::string Quoted(const std::string& text)
+ToolRun RunPasswordTool(const std::vector<std::string>& arguments, const std::string& input, const std::string& output)
 {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-// A folder of this test alone: ctest runs tests side by side.
-std::string TestFolder()
-{
-    const std::string folder = testing::TempDir() + "quorin_password_" + testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::create_directories(folder);
-    return folder + "/";
-}
-
-// Runs the tool with "OUT" in `arguments` replaced by `output`.
-ToolRun RunTool(std::vector<std::string> arguments, const std::string& input, const std::string& output)
-{
-    const std::string folder = TestFolder();
-    const std::string inputPath = WriteFile(folder, "input.txt", std::vector<uint8_t>(input.begin(), input.end()));
-    const std::string printedPath = folder + "printed.txt";
-    std::string command = Quoted(QUORIN_PASSWORD_TOOL);
-    for (const std::string& argument : arguments) command += " " + Quoted(argument == "OUT" ? output : argument);
-    command += " <" + Quoted(inputPath) + " >" + Quoted(printedPath) + " 2>&1";
-    const int status = std::system(command.c_str());
-    const std::vector<uint8_t> printed = ReadFile(printedPath);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(printed.begin(), printed.end())};
-}
-
-bool FileExists(const std::string& path)
-{
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file != nullptr) std::fclose(file);
-    return file != nullptr;
+    return RunTool(QUORIN_PASSWORD_TOOL, WithOutput(arguments, output), input);
 }
 
 const std::string Password = "Kx9Qv2Wm";
@@ -77,7 +39,7 @@ TEST(QuorinPasswordTool, WritesEitherFormFromTheArgumentOrTheFirstInputLine)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments) + " input " + testing::PrintToString(c.input));
         std::remove(output.c_str());
-        const ToolRun run = RunTool(c.arguments, c.input, output);
+        const ToolRun run = RunPasswordTool(c.arguments, c.input, output);
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.output, "");
         ASSERT_TRUE(FileExists(output));
@@ -109,7 +71,7 @@ TEST(QuorinPasswordTool, ExitCodesAndNoFileWhenRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
         std::remove(output.c_str());
-        const ToolRun run = RunTool(c.arguments, c.input, output);
+        const ToolRun run = RunPasswordTool(c.arguments, c.input, output);
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_NE(run.output.find(c.printed), std::string::npos) << run.output;
         EXPECT_FALSE(FileExists(output));
@@ -118,7 +80,7 @@ TEST(QuorinPasswordTool, ExitCodesAndNoFileWhenRefused)
 
 TEST(QuorinPasswordTool, HelpPrintsTheUsageAndSucceeds)
 {
-    const ToolRun run = RunTool({"--help"}, "", "");
+    const ToolRun run = RunPasswordTool({"--help"}, "", "");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output.rfind("usage: quorin-password", 0), 0u) << run.output;
 }
@@ -142,7 +104,7 @@ TEST(QuorinPasswordTool, NeverPrintsAnyPartOfThePassword)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
-        const std::string printed = RunTool(c.arguments, c.input, folder + "pw.bin").output;
+        const std::string printed = RunPasswordTool(c.arguments, c.input, folder + "pw.bin").output;
         for (size_t i = 0; i + 4 <= Password.size(); ++i) EXPECT_EQ(printed.find(Password.substr(i, 4)), std::string::npos) << printed;
     }
 }

@@ -1,11 +1,11 @@
 // quorin-password: writes the scrambled password file that Quorin reads with /P. Never prints the password.
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "tools/common/whole_file.h"
 #include "tools/password_file/password_file_writer.h"
 
 namespace {
@@ -74,17 +74,6 @@ void PrintRefusal(PasswordFileRefusal refusal, PasswordFileForm form)
     }
 }
 
-// 0, or the errno of the failure; a partly written file is removed.
-int WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return errno;
-    int error = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() ? 0 : errno;
-    if (std::fclose(file) != 0 && error == 0) error = errno;
-    if (error != 0) std::remove(path.c_str());
-    return error;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -106,7 +95,7 @@ int main(int argc, char** argv)
         PrintRefusal(file.refusal, arguments.form);
         return Failed;
     }
-    if (const int error = WriteBytes(output, file.bytes)) {
+    if (const int error = WriteWholeFile(output, file.bytes)) {
         std::fprintf(stderr, "quorin-password: cannot write %s: %s\n", output.c_str(), std::strerror(error));
         return Failed;
     }

@@ -1,0 +1,182 @@
+// quorin-make-image: writes a raw BIOS image file for Quorin from a few fields.
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tools/common/whole_file.h"
+#include "tools/image_file/image_builder.h"
+
+namespace {
+
+enum ExitCode { Written = 0, Failed = 1, BadUsage = 2 };
+enum : uint32_t { HeaderBelowEnd = 64 };
+
+const char UsageText[] =
+    "usage: quorin-make-image [--NAME=VALUE ...] OUTPUT\n"
+    "Writes OUTPUT, a raw BIOS image. Numbers are decimal or 0x hexadecimal.\n"
+    "  --size=N             bytes of the image, a multiple of 4096 (default 0x100000)\n"
+    "  --header-offset=N    where the 32-byte identity header lies (default: 64 bytes below the end)\n"
+    "  --family=TEXT        up to five characters; Quorin looks for the file TEXT.BIN (default 68ABC)\n"
+    "  --version=TEXT       up to five characters (default 0F.20)\n"
+    "  --tag=TEXT           the header's four-character tag; another than $SIG makes a bad header\n"
+    "  --marker=PLACE       the one-way marker at none, start (offset 0) or 8000 (offset 0x8000)\n"
+    "                       (default none)\n"
+    "  --marker-flags=N     the marker's 16-bit flags; bit 0 makes the image one-way (default 0)\n"
+    "  --region1-start=N    region 1, whose probe words lie 0x8000 into it (default 0)\n"
+    "  --probe-words=N,N,N,N  the four probe words (default 0xFFFFFFFF each)\n"
+    "  --trailer=N          the byte 11 bytes before the end of the image (default 0)\n"
+    "  --logo-start=N       an area of \"LOGO\" units from here (default 0)\n"
+    "  --logo-size=N        bytes of that area (default 0: no logo area)\n"
+    "  --seed=N             picks the fill; another seed or version changes every 4 KB bank (default 1)\n"
+    "  --file-length=N      bytes of the file: fewer cut the image, more go on with the fill\n"
+    "                       (default: the image size)\n";
+
+struct Arguments {
+    bool valid = true;
+    bool help = false;
+    ImageSpec spec;
+    std::optional<uint32_t> headerOffset;  // unset: 64 bytes below the end, whatever the size
+    std::vector<std::string> positional;
+};
+
+// Decimal or 0x hexadecimal, nothing else, at most `limit`.
+bool ParseNumber(const std::string& text, uint32_t limit, uint32_t& value)
+{
+    const bool hex = text.size() > 2 && (text.compare(0, 2, "0x") == 0 || text.compare(0, 2, "0X") == 0);
+    const std::string digits = hex ? text.substr(2) : text;
+    const char* allowed = hex ? "0123456789abcdefABCDEF" : "0123456789";
+    if (digits.empty() || digits.find_first_not_of(allowed) != std::string::npos) return false;
+    const unsigned long long number = std::strtoull(digits.c_str(), nullptr, hex ? 16 : 10);
+    if (number > limit) return false;  // an overflow gives ULLONG_MAX
+    value = uint32_t(number);
+    return true;
+}
+
+template <typename Field>
+bool SetNumber(const std::string& text, Field& field)
+{
+    uint32_t value = 0;
+    if (!ParseNumber(text, std::numeric_limits<Field>::max(), value)) return false;
+    field = Field(value);
+    return true;
+}
+
+bool SetText(const std::string& text, std::string& field)
+{
+    field = text;
+    return true;
+}
+
+struct MarkerName {
+    const char* name;
+    MarkerPlace place;
+};
+
+const MarkerName MarkerNames[] = {{"none", MarkerPlace::None}, {"start", MarkerPlace::AtStart}, {"8000", MarkerPlace::At8000}};
+
+bool SetMarkerPlace(const std::string& text, MarkerPlace& place)
+{
+    for (const MarkerName& marker : MarkerNames) {
+        if (text != marker.name) continue;
+        place = marker.place;
+        return true;
+    }
+    return false;
+}
+
+bool SetProbeWords(const std::string& text, std::array<uint32_t, 4>& words)
+{
+    size_t start = 0;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const size_t comma = text.find(',', start);
+        const bool last = i + 1 == words.size();
+        if ((comma == std::string::npos) != last) return false;
+        if (!SetNumber(text.substr(start, last ? std::string::npos : comma - start), words[i])) return false;
+        start = comma + 1;
+    }
+    return true;
+}
+
+struct Option {
+    const char* name;
+    bool (*set)(const std::string& value, Arguments& arguments);
+};
+
+const Option Options[] = {
+    {"--size", [](const std::string& v, Arguments& a) { return SetNumber(v, a.spec.size); }},
+    {"--header-offset", [](const std::string& v, Arguments& a) { return SetNumber(v, a.headerOffset.emplace()); }},
+    {"--family", [](const std::string& v, Arguments& a) { return SetText(v, a.spec.family); }},
+    {"--version", [](const std::string& v, Arguments& a) { return SetText(v, a.spec.version); }},
+    {"--tag", [](const std::string& v, Arguments& a) { return SetText(v, a.spec.tag); }},
+    {"--marker", [](const std::string& v, Arguments& a) { return SetMarkerPlace(v, a.spec.marker.place); }},
+    {"--marker-flags", [](const std::string& v, Arguments& a) { return SetNumber(v, a.spec.marker.flags); }},
+    {"--region1-start", [](const std::string& v, Arguments& a) { return SetNumber(v, a.spec.region1Start); }},
+    {"--probe-words", [](const std::string& v, Arguments& a) { return SetProbeWords(v, a.spec.probeWords); }},
+    {"--trailer", [](const std::string& v, Arguments& a) { return SetNumber(v, a.spec.trailer); }},
+    {"--logo-start", [](const std::string& v, Arguments& a) { return SetNumber(v, a.spec.logo.start); }},
+    {"--logo-size", [](const std::string& v, Arguments& a) { return SetNumber(v, a.spec.logo.size); }},
+    {"--seed", [](const std::string& v, Arguments& a) { return SetNumber(v, a.spec.seed); }},
+    {"--file-length", [](const std::string& v, Arguments& a) { return SetNumber(v, a.spec.fileLength.emplace()); }},
+};
+
+// An option is "--NAME=VALUE"; an unknown name or a malformed value makes the arguments invalid.
+bool ApplyOption(const std::string& argument, Arguments& arguments)
+{
+    const size_t equals = argument.find('=');
+    if (equals == std::string::npos) return false;
+    const std::string name = argument.substr(0, equals);
+    for (const Option& option : Options)
+        if (name == option.name) return option.set(argument.substr(equals + 1), arguments);
+    return false;
+}
+
+Arguments ParseArguments(int argc, char** argv)
+{
+    Arguments arguments;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--help")
+            arguments.help = true;
+        else if (argument.rfind("--", 0) == 0)
+            arguments.valid = ApplyOption(argument, arguments) && arguments.valid;
+        else
+            arguments.positional.push_back(argument);
+    }
+    if (arguments.positional.size() != 1) arguments.valid = false;
+    arguments.spec.headerOffset = arguments.headerOffset.value_or(arguments.spec.size - HeaderBelowEnd);
+    return arguments;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const Arguments arguments = ParseArguments(argc, argv);
+    if (arguments.help) {
+        std::fputs(UsageText, stdout);
+        return Written;
+    }
+    if (!arguments.valid) {
+        std::fputs(UsageText, stderr);
+        return BadUsage;
+    }
+    const std::string& output = arguments.positional[0];
+    std::vector<uint8_t> image;
+    try {
+        image = BuildImage(arguments.spec);
+    } catch (const std::invalid_argument& refusal) {
+        std::fprintf(stderr, "quorin-make-image: %s\n", refusal.what());
+        return Failed;
+    }
+    if (const int error = WriteWholeFile(output, image)) {
+        std::fprintf(stderr, "quorin-make-image: cannot write %s: %s\n", output.c_str(), std::strerror(error));
+        return Failed;
+    }
+    return Written;
+}
