@@ -39,8 +39,7 @@ void AskSetupPasswordOnConsole()
 bool EnsureSetupPasswordOnConsole()
 {
     LocateImage(".bin");  // the identity query comes before the verification; its answer is not needed here
-    const uint8_t status = VerifySetupPassword();
-    if (status != PasswordRefused && status != PasswordRefusedAlso) return true;
+    if (!IsPasswordRefusal(VerifySetupPassword())) return true;
     for (uint8_t attempt = 0; attempt < ConsoleTries; ++attempt) {
         AskSetupPasswordOnConsole();
         if (VerifySetupPassword() == 0) return true;

@@ -45,8 +45,6 @@ void ClearPasswordBuffer()
     for (uint8_t i = 0; i < PasswordBufferSize; ++i) PasswordBuffer[i] = 0;
 }
 
-bool IsRefusal(uint8_t status) { return status == PasswordRefused || status == PasswordRefusedAlso; }
-
 }  // namespace
 
 void LoadPasswordFile()
@@ -70,7 +68,7 @@ void LoadPasswordFile()
         PasswordBuffer[i * stride] = uint8_t((stored[i] ^ PasswordScrambleKey[i % sizeof PasswordScrambleKey]) & 0x7F);
         ++PasswordLength;
     }
-    if (IsRefusal(VerifySetupPassword())) RefuseFile(15);
+    if (IsPasswordRefusal(VerifySetupPassword())) RefuseFile(15);
 }
 
 uint8_t VerifySetupPassword()

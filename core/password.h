@@ -8,6 +8,8 @@ enum : uint8_t { PasswordBufferSize = 66, PasswordCells = 33 };
 // Firmware answers to the verification call that mean "required, and the one given is wrong".
 enum : uint8_t { PasswordRefused = 0x80, PasswordRefusedAlso = 0x81 };
 
+inline bool IsPasswordRefusal(uint8_t status) { return status == PasswordRefused || status == PasswordRefusedAlso; }
+
 extern uint8_t PasswordBuffer[PasswordBufferSize];
 extern uint8_t PasswordLength;
 

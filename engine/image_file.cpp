@@ -3,8 +3,8 @@
 
 #include "core/open_files.h"
 #include "engine/compatibility.h"
+#include "engine/file_staging.h"
 #include "engine/flash_transfer.h"
-#include "engine/physical_copy.h"
 #include "platform/firmware.h"
 #include "platform/platform.h"
 
@@ -13,7 +13,6 @@ ImageIdentityRecord ImageIdentity = {"68xxx.BIN", false, 0, {}, "", ""};
 namespace {
 
 enum : uint8_t { IdentityBufferSize = 80, HeaderReadLength = 31, HeaderFieldsLength = 14 };
-enum : uint16_t { FileItemSize = 32768 };
 
 const char SigTag[4] = {'$', 'S', 'I', 'G'};
 
@@ -101,18 +100,6 @@ bool ReadFileHeader(int16_t file, uint8_t* header)
     return true;
 }
 
-bool LoadFilePieces(int16_t file)
-{
-    const uint32_t buffer = LinearAddress(TransferBuffer);
-    for (uint32_t offset = 0; offset < ImageSize; offset += FlashPieceSize) {
-        for (uint32_t item = 0; item < 2; ++item) {
-            if (DosReadFileToLinear(file, buffer + item * FileItemSize, FileItemSize) != FileItemSize) return false;
-        }
-        CopyToPhysical(buffer, NewImageArea, offset, FlashPieceSize);
-    }
-    return true;
-}
-
 }  // namespace
 
 bool LocateImage(const char* extension)
@@ -155,7 +142,7 @@ bool LoadImage()
     if (!ReadFlash(SavedBiosArea)) return false;
     const int16_t file = OpenProgramFile(ImageIdentity.fileName);
     if (file < 0) return false;
-    const bool loaded = LoadFilePieces(file);
+    const bool loaded = StageFileInNewImageArea(file, ImageSize);
     CloseProgramFile(file);
     return loaded && AnalyseImage(NewImageArea);
 }

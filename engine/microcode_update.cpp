@@ -3,6 +3,7 @@
 #include "core/open_files.h"
 #include "engine/batch_update.h"
 #include "engine/compatibility.h"
+#include "engine/file_staging.h"
 #include "engine/flash_transfer.h"
 #include "engine/physical_copy.h"
 #include "platform/platform.h"
@@ -10,22 +11,8 @@
 namespace {
 
 enum : uint32_t { MicrocodePieces = 2, MicrocodeFlashOffset = 0x10000 };
-enum : uint16_t { FileItemSize = 32768 };
 
 const char MicrocodeFileName[] = "MCU.BIN";
-
-// The file is staged in NewImageArea whole before anything is written.
-bool StageMicrocode(int16_t file)
-{
-    const uint32_t buffer = LinearAddress(TransferBuffer);
-    for (uint32_t piece = 0; piece < MicrocodePieces; ++piece) {
-        for (uint32_t item = 0; item < 2; ++item) {
-            if (DosReadFileToLinear(file, buffer + item * FileItemSize, FileItemSize) != FileItemSize) return false;
-        }
-        CopyToPhysical(buffer, NewImageArea, piece * FlashPieceSize, FlashPieceSize);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -38,7 +25,8 @@ uint8_t RunMicrocodeUpdate()
         PrintMessageLine(31);
         return 1;
     }
-    const bool staged = StageMicrocode(file);
+    // Staged whole before anything is written.
+    const bool staged = StageFileInNewImageArea(file, MicrocodePieces * FlashPieceSize);
     CloseProgramFile(file);
     if (!staged) {
         PrintMessageLine(39);

@@ -15,9 +15,9 @@ struct OffsetRange {
     bool present;
 };
 
-OffsetRange RangeOf(const FlashRegion& region, bool whenEmpty)
+OffsetRange RangeOf(const FlashRegion& region, bool present)
 {
-    return OffsetRange{region.start, region.start + region.size - 1, whenEmpty || region.size != 0};
+    return OffsetRange{region.start, region.start + region.size - 1, present};
 }
 
 bool Contains(const OffsetRange& range, uint32_t offset)
@@ -34,9 +34,9 @@ bool VerifyFlash()
     if (!RegionsKnown) return true;
     const OffsetRange skipped[] = {
         RangeOf(RegionTable[0], true),
-        RangeOf(RegionTable[2], false),
-        RangeOf(RegionTable[3], false),
-        OffsetRange{RegionTable[1].start, RegionTable[1].start + RegionTable[1].size - 1, !CompareRegion2},
+        RangeOf(RegionTable[1], !CompareRegion2),
+        RangeOf(RegionTable[2], RegionTable[2].size != 0),
+        RangeOf(RegionTable[3], RegionTable[3].size != 0),
     };
     for (uint32_t offset = 0; offset < ImageSize; offset += 4) {
         bool skip = false;

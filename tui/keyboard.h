@@ -6,7 +6,6 @@
 typedef uint16_t KeyCode;
 
 enum : KeyCode {
-    KeyEsc = 0x011B,
     KeyF10 = 0x4400,
 };
 

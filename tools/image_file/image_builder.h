@@ -40,5 +40,5 @@ struct ImageSpec {
 };
 
 // The fill never holds '$' or 0x5A, so it makes no "$SIG" and no marker by chance. Throws
-// std::invalid_argument when the spec does not fit (size, offsets, text lengths).
+// std::invalid_argument when the image cannot be built as asked (size, offsets, text lengths).
 std::vector<uint8_t> BuildImage(const ImageSpec& spec);
