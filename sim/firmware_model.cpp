@@ -55,6 +55,14 @@ enum : uint8_t { IdentityHeaderSize = 32 };
 
 }  // namespace
 
+bool FirmwareModel::Serves(const Registers& regs)
+{
+    for (const ServiceEntry& entry : Services) {
+        if (Matches(entry, regs)) return true;
+    }
+    return false;
+}
+
 void FirmwareModel::HandleInt15(Registers& regs, uint8_t* buffer, uint16_t bufferSize)
 {
     bus_.Record(LogEntry{LogFirmwareCall, regs.a.x, regs.b.e, 0});
@@ -177,8 +185,7 @@ void FirmwareModel::OneWayQuery(Registers& regs)
     regs.b.h = profile_.oneWayQuery == OneWaySuppress ? 1 : 0;
 }
 
-// The running BIOS's header, where the flash is mapped below 4 GB; a flash too small to hold it
-// at its offset has none.
+// The running BIOS's header, in the flash window; a flash too small to hold it at its offset has none.
 void FirmwareModel::IdentityHeader(Registers& regs)
 {
     const uint32_t size = profile_.flashSize;
@@ -193,7 +200,7 @@ void FirmwareModel::IdentityHeader(Registers& regs)
         Fail(regs, StatusUnsupported);
         return;
     }
-    const uint32_t address = (0u - size) + offset;
+    const uint32_t address = bus_.FlashWindow() + offset;
     for (uint8_t i = 0; i < 4; ++i) buffer_[i] = uint8_t(address >> (8 * i));
     Succeed(regs);
 }

@@ -31,6 +31,10 @@ class FirmwareModel {
 public:
     FirmwareModel(const MachineProfile& profile, SimBus& bus) : profile_(profile), bus_(bus) {}
 
+    // Whether the firmware offers the function in AX (with its selector in BL or BX); a host may
+    // pass the others on to whatever answered int 15h before it.
+    static bool Serves(const Registers& regs);
+
     // `buffer` is what DS:SI points at for the calls that take one (may be null otherwise).
     void HandleInt15(Registers& regs, uint8_t* buffer, uint16_t bufferSize);
 

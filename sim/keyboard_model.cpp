@@ -19,6 +19,14 @@ enum : uint32_t { TimerHz = 1193182 };
 
 }  // namespace
 
+bool KeyboardModel::Serves(uint8_t ah)
+{
+    for (const KeyboardService& service : KeyboardServices) {
+        if (service.ah == ah) return true;
+    }
+    return false;
+}
+
 void KeyboardModel::HandleInt16(Registers& regs)
 {
     for (const KeyboardService& service : KeyboardServices) {

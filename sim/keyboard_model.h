@@ -16,6 +16,8 @@ public:
     {
     }
 
+    // Whether the keyboard BIOS function in AH is modelled; a host may pass the others on.
+    static bool Serves(uint8_t ah);
     void HandleInt16(Registers& regs);
 
     uint8_t KeysWaiting() const { return uint8_t((tail_ - head_) & (BufferSlots - 1)); }

@@ -1,0 +1,114 @@
+// The call log's lines, built without a C library so the DOS firmware simulator writes them too.
+#include "sim/log_line.h"
+
+namespace {
+
+class LineWriter {
+public:
+    explicit LineWriter(char (&line)[LogLineSize]) : line_(line) {}
+
+    LineWriter& Text(const char* text)
+    {
+        while (*text != '\0') Put(*text++);
+        return *this;
+    }
+
+    LineWriter& Hex(uint32_t value, uint8_t digits)
+    {
+        for (uint8_t i = digits; i > 0; --i) Put("0123456789ABCDEF"[(value >> (4 * (i - 1))) & 15]);
+        return *this;
+    }
+
+    // Hexadecimal without leading zeros, as ports are written.
+    LineWriter& ShortHex(uint32_t value)
+    {
+        uint8_t digits = 1;
+        while (digits < 8 && (value >> (4 * digits)) != 0) ++digits;
+        return Hex(value, digits);
+    }
+
+    LineWriter& Decimal(uint32_t value)
+    {
+        char digits[10];
+        uint8_t n = 0;
+        do {
+            digits[n++] = char('0' + value % 10);
+            value /= 10;
+        } while (value != 0);
+        while (n > 0) Put(digits[--n]);
+        return *this;
+    }
+
+    uint8_t Finish()
+    {
+        line_[length_] = '\0';
+        return length_;
+    }
+
+private:
+    void Put(char c)
+    {
+        if (length_ + 1 < LogLineSize) line_[length_++] = c;
+    }
+
+    char (&line_)[LogLineSize];
+    uint8_t length_ = 0;
+};
+
+struct FlashCommandName {
+    uint16_t command;
+    const char* name;
+};
+
+const FlashCommandName FlashCommandNames[] = {{0, "info"}, {2, "read"}, {3, "write"}};
+
+void DescribeKeyboard(const LogEntry& entry, LineWriter& line)
+{
+    const uint32_t code = entry.b & 0xFFFF;
+    const bool none = (entry.b & LogKeyNone) != 0;
+    line.Text("int16 ").Hex(entry.a, 2);
+    if (entry.a == 0x05) {
+        line.Text(" ").Hex(code, 4).Text(none ? " lost" : "");
+    } else if (none) {
+        line.Text(" -> none");
+    } else {
+        line.Text(" -> ").Hex(code, 4);
+    }
+}
+
+void DescribeFlashCommand(const LogEntry& entry, LineWriter& line)
+{
+    line.Text("flash ");
+    const char* name = nullptr;
+    for (const FlashCommandName& known : FlashCommandNames) {
+        if (known.command == entry.a) name = known.name;
+    }
+    if (name != nullptr) line.Text(name);
+    else line.Text("command ").Decimal(entry.a);
+    line.Text(" ").Hex(entry.b, 8);
+}
+
+}  // namespace
+
+uint8_t FormatLogLine(const LogEntry& entry, char (&text)[LogLineSize])
+{
+    LineWriter line(text);
+    switch (entry.kind) {
+    case LogFirmwareCall: line.Text("int15 ").Hex(entry.a, 4).Text(" ebx=").Hex(entry.b, 8); break;
+    case LogInterrupt: line.Text("int ").Hex(entry.a, 2).Text(" eax=").Hex(entry.b, 8); break;
+    case LogPortOut: line.Text("out ").ShortHex(entry.a).Text(" ").Hex(entry.b, 2); break;
+    case LogPortIn: line.Text("in ").ShortHex(entry.a).Text(" ").Hex(entry.b, 2); break;
+    case LogFlatMode: line.Text(entry.b ? "flat on" : "flat off"); break;
+    case LogAllocate: line.Text("alloc ").Decimal(entry.b).Text(" ").Hex(entry.a, 4); break;
+    case LogFree: line.Text("free ").Hex(entry.a, 4); break;
+    case LogExit: line.Text("exit ").Decimal(entry.b); break;
+    case LogHookVector: line.Text("hook ").Hex(entry.a, 2); break;
+    case LogWaitForever: line.Text("wait forever"); break;
+    case LogKeyboard: DescribeKeyboard(entry, line); break;
+    case LogPowerDown: line.Text(entry.b == PowerDownCycle ? "power cycle" : "power off"); break;
+    case LogOutput: line.Text("stdout ").Decimal(entry.a); break;
+    case LogFlashCommand: DescribeFlashCommand(entry, line); break;
+    default: line.Text("kind ").Decimal(entry.kind); break;
+    }
+    return line.Finish();
+}

@@ -1,0 +1,15 @@
+// One call-log entry as a short readable line, the same on every host:
+// "int15 E822 ebx=0000000A", "flash write 0001F000", "out 72 F1", "in 61 21", "flat on",
+// "alloc 65536 2000", "free 2000", "exit 1", "hook 23", "int 10 eax=00000E41", "wait forever",
+// "int16 10 -> 4400", "int16 11 -> none", "int16 05 011B", "int16 05 011B lost",
+// "power cycle", "power off", "stdout 42" (bytes written). The virtual time is in LogEntry::ms.
+#pragma once
+
+#include <stdint.h>
+
+#include "sim/sim_bus.h"
+
+enum : uint8_t { LogLineSize = 40 };
+
+// Writes the line with its NUL into `line`; returns its length.
+uint8_t FormatLogLine(const LogEntry& entry, char (&line)[LogLineSize]);
