@@ -103,7 +103,7 @@ bool FirmwareModel::CorruptsThisPass() const
     return false;
 }
 
-// Any size from 1 byte, into physical memory anywhere outside the flash window.
+// Any size from 1 byte, into physical memory anywhere below the ROM window.
 void FirmwareModel::ReadCommand(Registers& regs, uint32_t block)
 {
     const uint32_t buffer = Read32(block + BlockBufferAddress);
@@ -111,10 +111,7 @@ void FirmwareModel::ReadCommand(Registers& regs, uint32_t block)
     const uint32_t size = Read32(block + BlockSize);
     const uint32_t flash = profile_.flashSize;
     const bool inFlash = size != 0 && size <= flash && offset <= flash - size;
-    const uint64_t window = bus_.FlashWindow();
-    const bool overlapsWindow = uint64_t(buffer) + size > window && buffer < window + flash;
-    const bool beyond4Gb = uint64_t(buffer) + size > 0x100000000ull;
-    if (!inFlash || overlapsWindow || beyond4Gb) {
+    if (!inFlash || buffer > (0u - flash) - size) {
         Fail(regs, StatusOutOfRange);
         return;
     }

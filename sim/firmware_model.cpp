@@ -51,8 +51,6 @@ bool Matches(const ServiceEntry& entry, const Registers& regs)
 
 uint32_t RegionRegister(const ProfileRegion& region) { return (region.size / 4096) << 16 | (region.start / 4096); }
 
-enum : uint8_t { IdentityHeaderSize = 32 };
-
 }  // namespace
 
 bool FirmwareModel::Serves(const Registers& regs)
@@ -185,7 +183,8 @@ void FirmwareModel::OneWayQuery(Registers& regs)
     regs.b.h = profile_.oneWayQuery == OneWaySuppress ? 1 : 0;
 }
 
-// The running BIOS's header, in the flash window; a flash too small to hold it at its offset has none.
+// The running BIOS's header, where the flash is mapped below 4 GB; a flash too small to hold it
+// at its offset has none.
 void FirmwareModel::IdentityHeader(Registers& regs)
 {
     const uint32_t size = profile_.flashSize;
@@ -200,7 +199,7 @@ void FirmwareModel::IdentityHeader(Registers& regs)
         Fail(regs, StatusUnsupported);
         return;
     }
-    const uint32_t address = bus_.FlashWindow() + offset;
+    const uint32_t address = (0u - size) + offset;
     for (uint8_t i = 0; i < 4; ++i) buffer_[i] = uint8_t(address >> (8 * i));
     Succeed(regs);
 }

@@ -25,7 +25,7 @@
 
 // Conventional memory the flash service searches for the command block.
 enum : uint32_t { ConventionalMemoryEnd = 0xA0000 };
-enum : uint32_t { FlashBankSize = 4096, MailboxHeaderSize = 16 };
+enum : uint32_t { FlashBankSize = 4096, MailboxHeaderSize = 16, IdentityHeaderSize = 32 };
 
 class FirmwareModel {
 public:

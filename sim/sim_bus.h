@@ -43,9 +43,6 @@ public:
     virtual void WriteByte(uint32_t address, uint8_t value) = 0;
     virtual void ReadStore(SimStore store, uint32_t offset, uint8_t* bytes, uint16_t count) = 0;
     virtual void WriteStore(SimStore store, uint32_t offset, const uint8_t* bytes, uint16_t count) = 0;
-    // Where the running BIOS, the flash store, can be read in physical memory: just below 4 GB on a
-    // real notebook, wherever the host has room otherwise.
-    virtual uint32_t FlashWindow() = 0;
     virtual void Record(const LogEntry& entry) = 0;
     // The run ends here; a host that cannot stop at once returns and the model goes on harmlessly.
     virtual void Fault(const char* reason) = 0;

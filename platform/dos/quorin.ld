@@ -46,6 +46,7 @@ SECTIONS
     /* The block DOS keeps for the program, in paragraphs from the PSP. */
     __program_paragraphs = (__stack_top + 15) / 16;
     CommandTail = 0x80;
+    PspEnvironment = 0x2C;
 }
 
 ASSERT(_start == 0x100, "the entry must sit at offset 100h")

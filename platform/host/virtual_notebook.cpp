@@ -26,7 +26,7 @@ VirtualNotebook::VirtualNotebook(const MachineProfile& profile)
 
 uint8_t VirtualNotebook::ReadByte(uint32_t address)
 {
-    if (InRom(address)) return flash_[address - FlashWindow()];
+    if (InRom(address)) return flash_[address - (0u - uint32_t(flash_.size()))];
     const uint8_t* page = FindPage(address / PageSize);
     return page == nullptr ? 0 : page[address % PageSize];
 }

@@ -41,7 +41,6 @@ public:
     void WriteByte(uint32_t address, uint8_t value) override;
     void ReadStore(SimStore store, uint32_t offset, uint8_t* bytes, uint16_t count) override;
     void WriteStore(SimStore store, uint32_t offset, const uint8_t* bytes, uint16_t count) override;
-    uint32_t FlashWindow() override { return 0u - uint32_t(flash_.size()); }
     // Stamps the entry with the virtual time.
     void Record(const LogEntry& entry) override;
     void Fault(const char* reason) override { throw MachineFault{reason}; }
@@ -75,7 +74,7 @@ public:
 
 private:
     uint32_t ProgramAddress(uint32_t address) const;
-    bool InRom(uint32_t address) { return !flash_.empty() && address >= FlashWindow(); }
+    bool InRom(uint32_t address) const { return !flash_.empty() && address >= 0u - uint32_t(flash_.size()); }
     std::vector<uint8_t>& Store(SimStore store, uint32_t offset, uint16_t count);
     uint8_t* FindPage(uint32_t number);
 

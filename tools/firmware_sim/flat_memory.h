@@ -1,0 +1,44 @@
+// Physical memory for the resident simulator: FS carries a 4 GB limit, set once at load, and holds
+// segment 0 while a handler runs. The program's GS is never touched.
+#pragma once
+
+#include <stdint.h>
+
+// At load: opens A20 (keeping port 92h's other bits) and gives FS its 4 GB limit.
+void EnterFlatFs();
+
+// FS must hold 0 (the handlers' entry loads it); at load call LoadFsZero first.
+void LoadFsZero();
+
+inline uint8_t FlatRead8(uint32_t address)
+{
+    uint8_t value;
+    // One byte at FS = 0 plus a 32-bit offset.
+    asm volatile("movb %%fs:(%1), %0" : "=q"(value) : "r"(address) : "memory");
+    return value;
+}
+
+inline void FlatWrite8(uint32_t address, uint8_t value)
+{
+    // One byte at FS = 0 plus a 32-bit offset.
+    asm volatile("movb %1, %%fs:(%0)" : : "r"(address), "q"(value) : "memory");
+}
+
+inline uint32_t FlatRead32(uint32_t address)
+{
+    uint32_t value;
+    // One dword at FS = 0 plus a 32-bit offset.
+    asm volatile("movl %%fs:(%1), %0" : "=r"(value) : "r"(address) : "memory");
+    return value;
+}
+
+inline void FlatWrite32(uint32_t address, uint32_t value)
+{
+    // One dword at FS = 0 plus a 32-bit offset.
+    asm volatile("movl %1, %%fs:(%0)" : : "r"(address), "r"(value) : "memory");
+}
+
+// Between physical memory and the simulator's own data.
+void FlatCopyIn(uint32_t from, void* to, uint16_t count);
+void FlatCopyOut(const void* from, uint32_t to, uint16_t count);
+void FlatFill(uint32_t to, uint8_t value, uint32_t count);

@@ -1,0 +1,208 @@
+// The simulator's int 15h and int 16h handlers: a small entry in assembly switches to the
+// simulator's own stack and segment, then the models answer or the previous handler gets the call.
+#include "platform/platform.h"
+#include "tools/firmware_sim/flat_memory.h"
+#include "tools/firmware_sim/resident_dos.h"
+#include "tools/firmware_sim/resident_machine.h"
+
+#include <stddef.h>
+
+extern "C" {
+
+// The caller's registers as the entry saved them; the handler's answer goes back through them.
+struct ResidentFrame {
+    uint32_t eax, ebx, ecx, edx, esi, edi, ebp;
+    uint16_t ds, es, fs, flags;
+};
+static_assert(offsetof(ResidentFrame, ds) == 28 && offsetof(ResidentFrame, flags) == 34, "the entry's offsets");
+
+struct [[gnu::packed]] CallerStack {
+    uint32_t esp;
+    uint16_t ss;
+};
+
+ResidentFrame residentFrame;
+CallerStack residentCallerStack;
+uint8_t residentBusy;    // a call arriving while one is served goes straight to the previous handler
+uint8_t residentServed;
+uint32_t residentPrevious15;  // far pointers as the vector table holds them
+uint32_t residentPrevious16;
+
+uint8_t ResidentInterrupt(uint32_t vector);
+void ResidentEntry15();
+void ResidentEntry16();
+}
+
+// Entry for `vector`, as the INT instruction leaves the stack: IP, CS, FLAGS. Flags are kept exactly
+// for a call passed on; the handler's carry and zero go into the FLAGS that IRET restores.
+asm(R"(
+    .macro RESIDENT_ENTRY vector
+    .globl ResidentEntry\vector
+ResidentEntry\vector:
+    pushfw
+    cmpb $0, %cs:residentBusy
+    jne 1f
+    popfw
+    movb $1, %cs:residentBusy
+    movl %eax, %cs:residentFrame+0
+    movl %ebx, %cs:residentFrame+4
+    movl %ecx, %cs:residentFrame+8
+    movl %edx, %cs:residentFrame+12
+    movl %esi, %cs:residentFrame+16
+    movl %edi, %cs:residentFrame+20
+    movl %ebp, %cs:residentFrame+24
+    movw %ds, %cs:residentFrame+28
+    movw %es, %cs:residentFrame+30
+    movw %fs, %cs:residentFrame+32
+    movw %sp, %bp
+    movw 4(%bp), %ax
+    movw %ax, %cs:residentFrame+34
+    movw %ss, %cs:residentCallerStack+4
+    movl %esp, %cs:residentCallerStack
+    movw %cs, %ax
+    movw %ax, %ss
+    movl $__stack_top, %esp
+    movw %ax, %ds
+    movw %ax, %es
+    xorw %ax, %ax
+    movw %ax, %fs
+    pushl $0x\vector
+    calll ResidentInterrupt
+    addl $4, %esp
+    movb %al, residentServed
+    lssl residentCallerStack, %esp
+    movw %sp, %bp
+    movw %cs:residentFrame+34, %ax
+    movw %ax, 4(%bp)
+    movl %cs:residentFrame+0, %eax
+    movl %cs:residentFrame+4, %ebx
+    movl %cs:residentFrame+8, %ecx
+    movl %cs:residentFrame+12, %edx
+    movl %cs:residentFrame+16, %esi
+    movl %cs:residentFrame+20, %edi
+    movl %cs:residentFrame+24, %ebp
+    movw %cs:residentFrame+28, %ds
+    movw %cs:residentFrame+30, %es
+    movw %cs:residentFrame+32, %fs
+    movb $0, %cs:residentBusy
+    pushfw
+    cmpb $0, %cs:residentServed
+    je 1f
+    popfw
+    iretw
+1:
+    popfw
+    ljmpw *%cs:residentPrevious\vector
+    .endm
+
+    RESIDENT_ENTRY 15
+    RESIDENT_ENTRY 16
+)");
+
+namespace {
+
+enum : uint8_t { FirmwareVector = 0x15, KeyboardVector = 0x16, CallerBufferSize = IdentityBufferSize };
+enum : uint16_t { CarryFlag = 0x0001, ZeroFlag = 0x0040, IdentityFunction = 0xE84B, IdentityHeaderAddress = 5 };
+enum : uint32_t { BiosTickCount = 0x46C, TimerTicksPerBiosTick = 65536 };
+
+ResidentMachine* machine;
+uint32_t firstBiosTick;
+
+Registers FrameRegisters()
+{
+    Registers regs{};
+    regs.a.e = residentFrame.eax;
+    regs.b.e = residentFrame.ebx;
+    regs.c.e = residentFrame.ecx;
+    regs.d.e = residentFrame.edx;
+    regs.si.e = residentFrame.esi;
+    regs.di.e = residentFrame.edi;
+    regs.ds = residentFrame.ds;
+    regs.es = residentFrame.es;
+    regs.carry = (residentFrame.flags & CarryFlag) != 0;
+    regs.zero = (residentFrame.flags & ZeroFlag) != 0;
+    return regs;
+}
+
+void AnswerInFrame(const Registers& regs)
+{
+    residentFrame.eax = regs.a.e;
+    residentFrame.ebx = regs.b.e;
+    residentFrame.ecx = regs.c.e;
+    residentFrame.edx = regs.d.e;
+    residentFrame.esi = regs.si.e;
+    residentFrame.edi = regs.di.e;
+    residentFrame.ds = regs.ds;
+    residentFrame.es = regs.es;
+    residentFrame.flags = uint16_t((residentFrame.flags & ~(CarryFlag | ZeroFlag)) | (regs.carry ? CarryFlag : 0) |
+                                   (regs.zero ? ZeroFlag : 0));
+}
+
+bool AnswersWithHeader(const Registers& call, const Registers& answer)
+{
+    return call.a.x == IdentityFunction && call.b.x == IdentityHeaderAddress && !answer.carry;
+}
+
+// DS:SI of the caller, for the services that take a buffer; only bytes the model changed go back.
+void ServeFirmware(Registers& regs)
+{
+    const Registers call = regs;
+    const uint32_t buffer = LinearOfSegment(regs.ds) + regs.si.x;
+    uint8_t bytes[CallerBufferSize];
+    uint8_t before[CallerBufferSize];
+    FlatCopyIn(buffer, bytes, CallerBufferSize);
+    FlatCopyIn(buffer, before, CallerBufferSize);
+    machine->firmware.HandleInt15(regs, bytes, CallerBufferSize);
+    for (uint8_t i = 0; i < CallerBufferSize; ++i) {
+        if (bytes[i] != before[i]) FlatWrite8(buffer + i, bytes[i]);
+    }
+    if (AnswersWithHeader(call, regs)) {
+        machine->bus.ShowRunningHeader(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+                                       uint32_t(bytes[3]) << 24);
+    }
+}
+
+// Scripted keys arrive by DOSBox's clock: the BIOS tick count since the simulator loaded.
+void ServeKeyboard(Registers& regs)
+{
+    const uint64_t now = uint64_t(FlatRead32(BiosTickCount) - firstBiosTick) * TimerTicksPerBiosTick;
+    if (now > machine->ports.VirtualTicks()) machine->ports.AdvanceTo(now);
+    machine->keyboard.HandleInt16(regs);
+}
+
+[[noreturn]] void SwitchedOff()
+{
+    // The machine is off: DOSBox idles here until the harness ends it.
+    for (;;) asm volatile("sti\n\thlt");
+}
+
+}  // namespace
+
+uint8_t ResidentInterrupt(uint32_t vector)
+{
+    Registers regs = FrameRegisters();
+    const bool served = vector == FirmwareVector ? FirmwareModel::Serves(regs) : KeyboardModel::Serves(regs.a.h);
+    if (!served || machine->bus.Halted()) return 0;
+    if (vector == FirmwareVector) ServeFirmware(regs);
+    else ServeKeyboard(regs);
+    AnswerInFrame(regs);
+    machine->bus.Flush();
+    if (machine->bus.Halted()) SwitchedOff();
+    return 1;
+}
+
+ResidentMachine& StartMachine(const MachineProfile& profile)
+{
+    static ResidentMachine started(profile);
+    return started;
+}
+
+void HookInterrupts(ResidentMachine& started)
+{
+    machine = &started;
+    firstBiosTick = FlatRead32(BiosTickCount);
+    residentPrevious15 = DosGetVector(FirmwareVector);
+    residentPrevious16 = DosGetVector(KeyboardVector);
+    DosSetVector(FirmwareVector, ResidentEntry15);
+    DosSetVector(KeyboardVector, ResidentEntry16);
+}

@@ -1,0 +1,128 @@
+// FWSIM.COM: the notebook's firmware for QUORIN.COM in DOSBox. Loads a machine profile, stays
+// resident and answers int 15h (and int 16h from a key script) with the virtual notebook's models.
+//   FWSIM PROFILE [KEYS]     the flash lives in the profile's flash_file; calls go to FWSIM.LOG
+#include "platform/platform.h"
+#include "sim/key_script.h"
+#include "sim/profile_text.h"
+#include "tools/firmware_sim/flat_memory.h"
+#include "tools/firmware_sim/resident_dos.h"
+#include "tools/firmware_sim/resident_machine.h"
+#include "tools/firmware_sim/rom_window.h"
+
+// Placed by the linker script: the paragraphs of the simulator's block, all of which stay resident.
+extern "C" char __program_paragraphs[];
+
+namespace {
+
+const char* const LogName = "FWSIM.LOG";
+
+void Print(const char* text)
+{
+    uint16_t length = 0;
+    while (text[length] != '\0') ++length;
+    DosWriteStdout(text, length);
+}
+
+void PrintNumber(uint32_t value)
+{
+    char digits[10];
+    uint8_t n = 0;
+    do {
+        digits[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (n > 0) DosWriteStdout(&digits[--n], 1);
+}
+
+[[noreturn]] void Refuse(const char* what, const char* detail = "")
+{
+    Print("FWSIM: ");
+    Print(what);
+    Print(detail);
+    Print("\r\n");
+    DosExit(1);
+}
+
+// The whole file into Scratch with a NUL after it; its length.
+uint16_t ReadTextFile(const char* name)
+{
+    const int16_t handle = DosOpenFile(name);
+    if (handle < 0) Refuse("cannot open ", name);
+    const int32_t length = DosReadFile(handle, Scratch, ScratchSize);
+    const bool more = length == ScratchSize;
+    DosCloseFile(handle);
+    if (length < 0 || more) Refuse("cannot read all of ", name);
+    Scratch[length] = 0;
+    return uint16_t(length);
+}
+
+void LoadProfile(const char* name, MachineProfile& profile)
+{
+    const uint16_t length = ReadTextFile(name);
+    SetDefaultProfile(profile);
+    ProfileError error{};
+    if (ParseMachineProfile(reinterpret_cast<const char*>(Scratch), length, profile, error)) return;
+    Print("FWSIM: ");
+    Print(name);
+    Print(" line ");
+    PrintNumber(error.line);
+    Refuse(": ", error.reason);
+}
+
+// Every line of the file holds key tokens, as a profile's `keys` value does.
+void LoadKeyScript(const char* name, MachineProfile& profile)
+{
+    const uint16_t length = ReadTextFile(name);
+    const char* text = reinterpret_cast<const char*>(Scratch);
+    for (uint16_t start = 0; start < length;) {
+        uint16_t end = start;
+        while (end < length && text[end] != '\n') ++end;
+        const char* problem = AddKeyScript(Trim(Span{text + start, text + end}), profile);
+        if (problem != nullptr) Refuse("key script: ", problem);
+        start = end + 1;
+    }
+}
+
+// Where E84Bh BX=5 will place the running header, if the profile lets it answer.
+void CheckRomWindow(const MachineProfile& profile)
+{
+    const uint32_t size = profile.flashSize;
+    const uint32_t offset = profile.headerOffset == HeaderOffsetNearEnd ? size - 64 : profile.headerOffset;
+    if (!profile.identityHeader || offset > size || size - offset < IdentityHeaderSize) return;
+    if (!OpenRomWindow((0u - size) + offset)) Refuse("no memory below 4 GB for the running header (machine=svga_s3)");
+}
+
+void Check(const char* problem)
+{
+    if (problem != nullptr) Refuse(problem);
+}
+
+}  // namespace
+
+void QuorinMain()
+{
+    if (DosArgumentCount() < 1 || DosArgumentCount() > 2) Refuse("usage: FWSIM PROFILE [KEYS]");
+    MachineProfile profile;
+    LoadProfile(DosArgument(0), profile);
+    if (DosArgumentCount() == 2) LoadKeyScript(DosArgument(1), profile);
+
+    EnterFlatFs();
+    ResidentMachine& machine = StartMachine(profile);
+    Check(machine.bus.PlaceStores(machine.profile));
+    Check(machine.bus.LoadFlash(machine.profile.flashFile));
+    CheckRomWindow(machine.profile);
+    Check(machine.bus.StartLog(LogName));
+    machine.bus.SetDosContext(DosCurrentPsp(), DosInDosFlag());
+    HookInterrupts(machine);
+
+    Print("FWSIM: resident; flash ");
+    PrintNumber(machine.profile.flashSize);
+    Print(" bytes at ");
+    PrintNumber(FlashStoreBase);
+    Print(", ");
+    PrintNumber(machine.profile.keyCount);
+    Print(" scripted keys, log ");
+    Print(LogName);
+    Print("\r\n");
+    DosStayResident(uint16_t(reinterpret_cast<uintptr_t>(__program_paragraphs)));
+}

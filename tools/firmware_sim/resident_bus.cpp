@@ -1,0 +1,198 @@
+// The resident simulator's bus: FS-based physical access, stores in extended memory, and the files
+// the Linux side reads, written only while DOS is free to be called.
+#include "tools/firmware_sim/resident_bus.h"
+
+#include "platform/platform.h"
+#include "sim/firmware_model.h"
+#include "sim/log_line.h"
+#include "tools/firmware_sim/flat_memory.h"
+#include "tools/firmware_sim/resident_dos.h"
+#include "tools/firmware_sim/rom_window.h"
+
+uint8_t Scratch[ScratchSize];
+
+namespace {
+
+void CopyText(char* to, uint16_t size, const char* first, const char* second)
+{
+    const char* parts[] = {first, second};
+    uint16_t n = 0;
+    for (const char* part : parts) {
+        while (*part != '\0' && n + 1 < size) to[n++] = *part++;
+    }
+    to[n] = '\0';
+}
+
+bool IsAbsolute(const char* path) { return path[0] == '\\' || (path[0] != '\0' && path[1] == ':'); }
+
+uint32_t RoundToBank(uint32_t bytes) { return (bytes + ScratchSize - 1) / ScratchSize * ScratchSize; }
+
+}  // namespace
+
+const char* ResidentBus::PlaceStores(const MachineProfile& profile)
+{
+    flashSize_ = profile.flashSize;
+    stagingBase_ = FlashStoreBase + RoundToBank(flashSize_);
+    const uint32_t end = stagingBase_ + RoundToBank(flashSize_);
+    const uint32_t mailboxEnd = profile.mailboxAddress + 0x2000;
+    if (profile.mailbox && profile.mailboxAddress < end && mailboxEnd > FlashStoreBase)
+        return "the mailbox address lies in the simulator's flash stores";
+    // Memory that is not there reads back as something else.
+    const uint32_t probe = end - 4;
+    FlatWrite32(probe, 0x5AA5C33Cu);
+    if (FlatRead32(probe) != 0x5AA5C33Cu) return "too little memory for the flash stores (memsize=63)";
+    FlatFill(stagingBase_, 0xFF, flashSize_);
+    return nullptr;
+}
+
+const char* ResidentBus::LoadFlash(const char* path)
+{
+    FlatFill(FlashStoreBase, 0xFF, flashSize_);
+    if (path[0] == '\0') return nullptr;
+    char folder[80];
+    DosCurrentFolder(folder);
+    CopyText(flashPath_, sizeof flashPath_, IsAbsolute(path) ? "" : folder, path);
+    const int16_t handle = DosOpenFile(flashPath_);
+    if (handle < 0) {
+        const int16_t created = DosCreateFile(flashPath_);
+        if (created < 0) return "cannot create the flash file";
+        DosCloseFile(created);
+        for (uint32_t bank = 0; bank * ScratchSize < flashSize_; ++bank) changedBanks_[bank / 8] |= uint8_t(1 << bank % 8);
+        anyChanged_ = true;
+        WriteChangedBanks();
+        return nullptr;
+    }
+    uint32_t size = 0;
+    const char* problem = nullptr;
+    if (!DosSeekEnd(handle, size) || size != flashSize_) problem = "the flash file's size is not flash_size";
+    for (uint32_t done = 0; problem == nullptr && done < flashSize_;) {
+        const uint16_t piece = flashSize_ - done < ScratchSize ? uint16_t(flashSize_ - done) : uint16_t(ScratchSize);
+        if (!DosSeekFile(handle, done) || DosReadFile(handle, Scratch, piece) != piece) {
+            problem = "cannot read the flash file";
+            break;
+        }
+        FlatCopyOut(Scratch, FlashStoreBase + done, piece);
+        done += piece;
+    }
+    DosCloseFile(handle);
+    return problem;
+}
+
+const char* ResidentBus::StartLog(const char* path)
+{
+    char folder[80];
+    DosCurrentFolder(folder);
+    CopyText(logPath_, sizeof logPath_, IsAbsolute(path) ? "" : folder, path);
+    const int16_t handle = DosCreateFile(logPath_);
+    if (handle < 0) return "cannot create the log file";
+    DosCloseFile(handle);
+    return nullptr;
+}
+
+void ResidentBus::ShowRunningHeader(uint32_t address)
+{
+    const uint32_t offset = address - (0u - flashSize_);
+    uint8_t header[IdentityHeaderSize];
+    FlatCopyIn(FlashStoreBase + offset, header, IdentityHeaderSize);
+    ShowInRomWindow(address, header, IdentityHeaderSize);
+}
+
+void ResidentBus::SetDosContext(uint16_t psp, uint32_t inDosFlag)
+{
+    psp_ = psp;
+    inDosFlag_ = inDosFlag;
+}
+
+uint32_t ResidentBus::StoreAddress(SimStore store, uint32_t offset) const
+{
+    return (store == FlashStore ? uint32_t(FlashStoreBase) : stagingBase_) + offset;
+}
+
+uint8_t ResidentBus::ReadByte(uint32_t address) { return FlatRead8(address); }
+
+void ResidentBus::WriteByte(uint32_t address, uint8_t value) { FlatWrite8(address, value); }
+
+void ResidentBus::ReadStore(SimStore store, uint32_t offset, uint8_t* bytes, uint16_t count)
+{
+    FlatCopyIn(StoreAddress(store, offset), bytes, count);
+}
+
+void ResidentBus::WriteStore(SimStore store, uint32_t offset, const uint8_t* bytes, uint16_t count)
+{
+    FlatCopyOut(bytes, StoreAddress(store, offset), count);
+    if (store != FlashStore || count == 0) return;
+    for (uint32_t bank = offset / ScratchSize; bank <= (offset + count - 1) / ScratchSize; ++bank)
+        changedBanks_[bank / 8] |= uint8_t(1 << bank % 8);
+    anyChanged_ = true;
+}
+
+void ResidentBus::AddLogText(const char* text)
+{
+    uint16_t length = 0;
+    while (text[length] != '\0') ++length;
+    if (logLength_ + length + 2 > LogBufferSize) {
+        ++lostLines_;
+        return;
+    }
+    for (uint16_t i = 0; i < length; ++i) logText_[logLength_++] = text[i];
+    logText_[logLength_++] = '\r';
+    logText_[logLength_++] = '\n';
+}
+
+void ResidentBus::Record(const LogEntry& entry)
+{
+    char line[LogLineSize];
+    FormatLogLine(entry, line);
+    AddLogText(line);
+}
+
+void ResidentBus::Fault(const char* reason)
+{
+    char line[96];
+    CopyText(line, sizeof line, "fault: ", reason);
+    AddLogText(line);
+    halted_ = true;
+}
+
+void ResidentBus::Flush()
+{
+    if (FlatRead8(inDosFlag_) != 0) return;
+    const uint16_t callerPsp = DosCurrentPsp();
+    DosSetPsp(psp_);
+    WriteLog();
+    WriteChangedBanks();
+    DosSetPsp(callerPsp);
+}
+
+// Closed after each flush, so the Linux side sees every line at once.
+void ResidentBus::WriteLog()
+{
+    if (lostLines_ != 0) {
+        lostLines_ = 0;
+        AddLogText("log lines lost: DOS was busy too long");
+    }
+    if (logLength_ == 0) return;
+    const int16_t handle = DosOpenForWriting(logPath_);
+    if (handle < 0) return;
+    uint32_t size;
+    if (DosSeekEnd(handle, size) && DosWriteFile(handle, logText_, logLength_)) logLength_ = 0;
+    DosCloseFile(handle);
+}
+
+void ResidentBus::WriteChangedBanks()
+{
+    if (!anyChanged_ || flashPath_[0] == '\0') return;
+    const int16_t handle = DosOpenForWriting(flashPath_);
+    if (handle < 0) return;
+    for (uint32_t bank = 0; bank * ScratchSize < flashSize_; ++bank) {
+        if ((changedBanks_[bank / 8] & (1 << bank % 8)) == 0) continue;
+        const uint32_t offset = bank * ScratchSize;
+        const uint16_t piece = flashSize_ - offset < ScratchSize ? uint16_t(flashSize_ - offset) : uint16_t(ScratchSize);
+        FlatCopyIn(FlashStoreBase + offset, Scratch, piece);
+        if (!DosSeekFile(handle, offset) || !DosWriteFile(handle, Scratch, piece)) break;
+        changedBanks_[bank / 8] &= uint8_t(~(1 << bank % 8));
+    }
+    anyChanged_ = false;
+    for (uint8_t bits : changedBanks_) anyChanged_ = anyChanged_ || bits != 0;
+    DosCloseFile(handle);
+}

@@ -1,0 +1,66 @@
+// What the notebook's models stand on inside DOSBox: physical memory through FS, the flash and its
+// staging copy in extended memory, the running header below 4 GB, the flash file and the call log
+// on the mounted drive.
+#pragma once
+
+#include <stdint.h>
+
+#include "sim/machine_profile.h"
+#include "sim/sim_bus.h"
+
+enum : uint32_t {
+    // Above the program's work areas and the default mailbox; the staging store follows the flash.
+    FlashStoreBase = 0x02200000,
+    ScratchSize = 4096,
+};
+
+// Load-time and flush buffer: profile text, key script, flash file pieces.
+extern uint8_t Scratch[ScratchSize];
+
+class ResidentBus : public SimBus {
+public:
+    // Places both stores and checks that memory holds them; null, or what is wrong.
+    const char* PlaceStores(const MachineProfile& profile);
+    // Fills the flash from `path` (empty: erased, for this run only); a missing file is an erased
+    // flash and is created. Null, or what is wrong.
+    const char* LoadFlash(const char* path);
+    const char* StartLog(const char* path);
+    // Puts the flash bytes the running BIOS's header occupies at `address`, where the program reads them.
+    void ShowRunningHeader(uint32_t address);
+    // Remembered at load: the simulator's PSP and DOS's InDOS byte.
+    void SetDosContext(uint16_t psp, uint32_t inDosFlag);
+
+    // Writes the pending log lines and the changed flash banks, when DOS may be called.
+    void Flush();
+    // The machine has gone down or stopped on a fault: nothing runs on it any more.
+    bool Halted() const { return halted_; }
+
+    uint8_t ReadByte(uint32_t address) override;
+    void WriteByte(uint32_t address, uint8_t value) override;
+    void ReadStore(SimStore store, uint32_t offset, uint8_t* bytes, uint16_t count) override;
+    void WriteStore(SimStore store, uint32_t offset, const uint8_t* bytes, uint16_t count) override;
+    void Record(const LogEntry& entry) override;
+    void Fault(const char* reason) override;
+    void PowerDown(PowerDownKind) override { halted_ = true; }
+
+private:
+    enum : uint16_t { LogBufferSize = 2048, BankBits = FlashSizeLimit / ScratchSize / 8 };
+
+    void AddLogText(const char* text);
+    void WriteLog();
+    void WriteChangedBanks();
+    uint32_t StoreAddress(SimStore store, uint32_t offset) const;
+
+    uint32_t flashSize_ = 0;
+    uint32_t stagingBase_ = 0;
+    uint8_t changedBanks_[BankBits] = {};
+    bool anyChanged_ = false;
+    char logText_[LogBufferSize] = {};
+    uint16_t logLength_ = 0;
+    uint16_t lostLines_ = 0;
+    char flashPath_[ProfilePathSize + 80] = {};
+    char logPath_[96] = {};
+    uint16_t psp_ = 0;
+    uint32_t inDosFlag_ = 0;
+    bool halted_ = false;
+};

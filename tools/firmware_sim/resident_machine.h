@@ -1,0 +1,27 @@
+// The notebook the resident simulator runs: one profile, the bus, and the same models the host uses.
+#pragma once
+
+#include "sim/firmware_model.h"
+#include "sim/keyboard_model.h"
+#include "sim/machine_ports.h"
+#include "sim/machine_profile.h"
+#include "tools/firmware_sim/resident_bus.h"
+
+struct ResidentMachine {
+    explicit ResidentMachine(const MachineProfile& loaded)
+        : profile(loaded), firmware(profile, bus), ports(profile, bus), keyboard(profile, bus, ports)
+    {
+    }
+
+    MachineProfile profile;
+    ResidentBus bus;
+    FirmwareModel firmware;
+    MachinePorts ports;  // only its virtual clock: DOSBox owns the real ports
+    KeyboardModel keyboard;
+};
+
+// Built once the profile is read, so the models see its values from the start.
+ResidentMachine& StartMachine(const MachineProfile& profile);
+
+// Takes over int 15h and int 16h for `machine`; the previous handlers get every function it does not serve.
+void HookInterrupts(ResidentMachine& machine);
