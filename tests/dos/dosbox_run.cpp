@@ -77,8 +77,41 @@ std::string Config(const DosboxJob& job, const fs::path& drive) {
     return conf.str();
 }
 
-// Starts DOSBox with SDL's dummy drivers and its console output in `log`; kills it at the time-out.
-bool RunDosbox(const fs::path& config, const fs::path& home, const fs::path& log, int timeoutSeconds) {
+// The first of `texts` that the file holds, or "".
+std::string StopTextIn(const fs::path& file, const std::vector<std::string>& texts) {
+    if (texts.empty() || !fs::exists(file)) return "";
+    const std::string bytes = ReadWhole(file);
+    for (const std::string& text : texts) {
+        if (bytes.find(text) != std::string::npos) return text;
+    }
+    return "";
+}
+
+// Asked to quit, DOSBox closes the files a program left open (its redirected output among them);
+// one that does not end within seconds is killed.
+void EndDosbox(pid_t pid) {
+    kill(pid, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    int status;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+struct DosboxEnd {
+    bool timedOut = false;
+    std::string stoppedOn;
+};
+
+// Starts DOSBox with SDL's dummy drivers and its console output in `log`; kills it at the time-out
+// or once the watched file holds a stop text.
+DosboxEnd RunDosbox(const fs::path& config, const fs::path& home, const fs::path& log, const DosboxJob& job,
+                    const fs::path& watched) {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         std::string variable = *entry;
@@ -107,17 +140,24 @@ bool RunDosbox(const fs::path& config, const fs::path& home, const fs::path& log
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) throw std::runtime_error("cannot start dosbox (is it installed?)");
 
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(job.timeoutSeconds);
+    DosboxEnd end;
     int status;
     while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() >= deadline) {
+        end.stoppedOn = StopTextIn(watched, job.stopTexts);
+        end.timedOut = end.stoppedOn.empty() && std::chrono::steady_clock::now() >= deadline;
+        if (end.timedOut) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
-            return true;
+            return end;
+        }
+        if (!end.stoppedOn.empty()) {
+            EndDosbox(pid);
+            return end;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return false;
+    return end;
 }
 
 std::string FileOrEmpty(const std::map<std::string, std::string>& drive, const std::string& name) {
@@ -149,7 +189,10 @@ DosboxResult RunInDosbox(const DosboxJob& job) {
     WriteWhole(folder / "dosbox.conf", Config(job, drive));
 
     DosboxResult result;
-    result.timedOut = RunDosbox(folder / "dosbox.conf", home, folder / "dosbox.log", job.timeoutSeconds);
+    const DosboxEnd end = RunDosbox(folder / "dosbox.conf", home, folder / "dosbox.log", job,
+                                    drive / Upper(job.watchFile));
+    result.timedOut = end.timedOut;
+    result.stoppedOn = end.stoppedOn;
     result.log = ReadWhole(folder / "dosbox.log");
     for (const fs::directory_entry& entry : fs::directory_iterator(drive)) {
         if (entry.is_regular_file()) result.drive[Upper(entry.path().filename().string())] = ReadWhole(entry.path());

@@ -1,0 +1,61 @@
+// Builds drive C: from an UpdateMachine the way the host scenario builds its scratch folder.
+#include "notebook_in_dosbox.h"
+
+#include <sstream>
+
+#include "tests/support/notebook.h"
+
+namespace {
+
+std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string FileOn(const DosboxResult& result, const std::string& name) {
+    const auto found = result.drive.find(name);
+    return found == result.drive.end() ? std::string() : found->second;
+}
+
+}  // namespace
+
+DosUpdateResult RunUpdateInDosbox(const UpdateMachine& machine, const std::string& keys, const std::string& arguments) {
+    DosboxJob job;
+    job.program = QUORIN_COM_PATH;
+    job.arguments = arguments;
+    std::string profile = "flash_size = " + std::to_string(machine.running.size) +
+                          "\r\nflash_file = FLASH.BIN\r\nheader_offset = " + std::to_string(machine.running.headerOffset) +
+                          "\r\n";
+    for (const std::string& line : machine.profile) profile += line + "\r\n";
+    job.files = {{"FWSIM.COM", Text(ReadFile(QUORIN_FWSIM_COM_PATH))},
+                 {"MACHINE.TXT", profile},
+                 {"FLASH.BIN", Text(BuildImage(machine.running))}};
+    if (machine.image) job.files.push_back({machine.imageName, Text(BuildImage(*machine.image))});
+    for (const auto& [name, bytes] : machine.files) job.files.push_back({name, Text(bytes)});
+    std::string simulator = "FWSIM.COM MACHINE.TXT";
+    if (!keys.empty()) {
+        job.files.push_back({"KEYS.TXT", keys + "\r\n"});
+        simulator += " KEYS.TXT";
+    }
+    job.before = {simulator + " > FWSIM.TXT"};
+    job.watchFile = "FWSIM.LOG";
+    job.stopTexts = {"power cycle", "power off", "fault: "};
+
+    DosUpdateResult result;
+    result.dosbox = RunInDosbox(job);
+    result.simulatorOutput = FileOn(result.dosbox, "FWSIM.TXT");
+    result.log = Lines(FileOn(result.dosbox, "FWSIM.LOG"));
+    result.flashAfter = Bytes(FileOn(result.dosbox, "FLASH.BIN"));
+    return result;
+}
+
+std::vector<std::string> FirmwareLog(const QuorinRun& run) { return LogLines(run, {"int15 ", "flash ", "int16 ", "power "}); }

@@ -1,0 +1,150 @@
+// QUORIN.COM updates the simulated notebook in DOSBox, and does exactly what the host build does on
+// the same machine: the same console bytes, exit code, flash contents and firmware calls.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "notebook_in_dosbox.h"
+#include "tests/support/fixtures.h"
+
+namespace {
+
+enum class FlashEnd { AsImage, AsBefore, WithMicrocode };
+
+struct DosCase {
+    const char* name;
+    std::function<void(UpdateMachine&)> setUp;
+    std::string arguments;
+    std::string keys;       // the key script, "" for none
+    int exitCode;           // -1: the firmware took the machine down
+    std::string powerDown;  // then "cycle" or "off"
+    std::string shows;      // text the output holds
+    FlashEnd flash;
+};
+
+void PrintTo(const DosCase& c, std::ostream* out) { *out << c.name << ": QUORIN.COM " << c.arguments; }
+
+std::vector<std::string> Split(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+// The microcode file every /M case writes: 128 KB, two pieces.
+const std::vector<uint8_t> Microcode = MicrocodeFile(0x20000, 3);
+
+// MCU.BIN's two 64 KB pieces go to flash offsets 0x10000 and 0x20000.
+std::vector<uint8_t> ExpectedFlash(FlashEnd end, const UpdateResult& host) {
+    switch (end) {
+    case FlashEnd::AsImage: return host.image;
+    case FlashEnd::AsBefore: return host.flashBefore;
+    case FlashEnd::WithMicrocode: {
+        std::vector<uint8_t> flash = host.flashBefore;
+        std::copy(Microcode.begin(), Microcode.end(), flash.begin() + 0x10000);
+        return flash;
+    }
+    }
+    return {};
+}
+
+class DosUpdate : public testing::TestWithParam<DosCase> {};
+
+TEST_P(DosUpdate, MatchesTheHostBuild) {
+    const DosCase& c = GetParam();
+    UpdateMachine machine;
+    c.setUp(machine);
+    UpdateMachine hostMachine = machine;
+    if (!c.keys.empty()) hostMachine.profile.push_back("keys = " + c.keys);
+    const UpdateResult host = RunUpdate(hostMachine, Split(c.arguments));
+    const DosUpdateResult dos = RunUpdateInDosbox(machine, c.keys, c.arguments);
+
+    ASSERT_FALSE(dos.dosbox.timedOut) << dos.simulatorOutput << dos.dosbox.log;
+    EXPECT_NE(dos.simulatorOutput.find("FWSIM: resident"), std::string::npos) << dos.simulatorOutput;
+    if (c.exitCode >= 0) {
+        EXPECT_EQ(dos.dosbox.exitCode, c.exitCode);
+        EXPECT_EQ(dos.dosbox.stoppedOn, "");
+        EXPECT_TRUE(host.run.exited) << host.run.fault;
+        EXPECT_EQ(host.run.exitCode, c.exitCode);
+    } else {
+        EXPECT_EQ(dos.dosbox.stoppedOn, "power " + c.powerDown);
+        EXPECT_EQ(host.run.powerDown, c.powerDown);
+    }
+    EXPECT_NE(dos.dosbox.output.find(c.shows), std::string::npos) << dos.dosbox.output;
+    EXPECT_EQ(dos.dosbox.output, host.run.output);
+
+    EXPECT_TRUE(SameBytes(dos.flashAfter, ExpectedFlash(c.flash, host)));
+    EXPECT_TRUE(SameBytes(dos.flashAfter, host.flashAfter)) << "the DOS and host flash differ";
+    EXPECT_EQ(dos.log, FirmwareLog(host.run));
+}
+
+ImageSpec OneMegabyte(const std::string& version, uint32_t seed) {
+    ImageSpec spec;
+    spec.version = version;
+    spec.seed = seed;
+    return spec;
+}
+
+const char* const Updated = "The new BIOS will be used the next time the machine is powered up";
+
+INSTANTIATE_TEST_SUITE_P(
+    Dosbox, DosUpdate,
+    testing::Values(
+        DosCase{"BlockPathOneMegabyte",
+                [](UpdateMachine& m) {
+                    m.running = OneMegabyte("0F.10", 1);
+                    m.image = OneMegabyte("0F.20", 2);
+                },
+                "/U", "", 0, "", Updated, FlashEnd::AsImage},
+        DosCase{"MailboxPath", [](UpdateMachine& m) { m.profile = {"mailbox = yes"}; }, "/U", "", 0, "", Updated,
+                FlashEnd::AsImage},
+        DosCase{"VerificationFailsTwiceThenSucceeds",
+                [](UpdateMachine& m) { m.profile = {"corrupt_read_passes = 2 3", "corrupt_read_offset = 0x14000"}; },
+                "/U", "", 0, "", Updated, FlashEnd::AsImage},
+        DosCase{"ThreeFailuresThenRecovery",
+                [](UpdateMachine& m) { m.profile = {"corrupt_read_passes = 2 3 4", "corrupt_read_offset = 0x14000"}; },
+                "/U", "", 1, "", "\rRecovering original bank 1", FlashEnd::AsBefore},
+        DosCase{"UpgradePathRefused",
+                [](UpdateMachine& m) {
+                    m.profile = {"board_id = 0x0412"};
+                    m.running.version = "0F.11";
+                    m.image->version = "0F.14";
+                },
+                "/U", "", 1, "", "Please update to BIOS version 0F.12 first", FlashEnd::AsBefore},
+        DosCase{"PasswordFileAccepted",
+                [](UpdateMachine& m) {
+                    m.profile = {"setup_password = Secret7"};
+                    m.files = {{"PW.BIN", PasswordFileWithHeader("Secret7")}};
+                },
+                "/U /P PW.BIN", "", 0, "", Updated, FlashEnd::AsImage},
+        DosCase{"PasswordFileRefused",
+                [](UpdateMachine& m) {
+                    m.profile = {"setup_password = Secret7"};
+                    m.files = {{"PW.BIN", PasswordFileWithHeader("Secret8")}};
+                },
+                "/U /P PW.BIN", "", 1, "", "Error: invalid password in file", FlashEnd::AsBefore},
+        DosCase{"PasswordTypedAtThePrompt", [](UpdateMachine& m) { m.profile = {"setup_password = abc"}; }, "/U",
+                "\"abc\" Enter", 0, "", Updated, FlashEnd::AsImage},
+        DosCase{"OneWayWarningAcceptedWithF10",
+                [](UpdateMachine& m) { m.image->marker = OneWayMarker{MarkerPlace::At8000, 0x0001}; }, "/U", "F10", 0,
+                "", Updated, FlashEnd::AsImage},
+        DosCase{"ResetAndPowerCycleAfterTheUpdate", [](UpdateMachine&) {}, "/U /X /C", "", -1, "cycle", Updated,
+                FlashEnd::AsImage},
+        DosCase{"AlarmUntilAKeyThenPowerCycle",
+                [](UpdateMachine& m) { m.profile = {"corrupt_read_passes = 2 3 4", "corrupt_read_offset = 0x14000"}; },
+                "/U /C", "Enter", -1, "cycle", "\rRecovering original bank 1\a", FlashEnd::AsBefore},
+        DosCase{"MicrocodeIntoTwoPieces",
+                [](UpdateMachine& m) {
+                    m.running = OneMegabyte("0F.10", 5);
+                    m.image.reset();
+                    m.files = {{"MCU.BIN", Microcode}};
+                },
+                "/M", "", 0, "", "The new Microcode will be used the next time the machine is powered up",
+                FlashEnd::WithMicrocode}),
+    [](const testing::TestParamInfo<DosCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
