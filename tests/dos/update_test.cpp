@@ -137,6 +137,25 @@ INSTANTIATE_TEST_SUITE_P(
         DosCase{"AlarmUntilAKeyThenPowerCycle",
                 [](UpdateMachine& m) { m.profile = {"corrupt_read_passes = 2 3 4", "corrupt_read_offset = 0x14000"}; },
                 "/U /C", "Enter", -1, "cycle", "\rRecovering original bank 1\a", FlashEnd::AsBefore},
+        // The identity texts come back through the caller's DS:SI buffer.
+        DosCase{"NamesFromTheFallbackAnswer",
+                [](UpdateMachine& m) { m.profile = {"identity_header = no", "identity_second = 68ABC 1.00"}; }, "/U", "",
+                0, "", Updated, FlashEnd::AsImage},
+        DosCase{"MailboxCarriesThePassword",
+                [](UpdateMachine& m) {
+                    m.profile = {"mailbox = yes", "setup_password = Secret7"};
+                    m.files = {{"PW.BIN", PasswordFileWithHeader("Secret7")}};
+                },
+                "/U /P PW.BIN", "", 0, "", Updated, FlashEnd::AsImage},
+        DosCase{"RefusedAsOlderAfterFiveBanks", [](UpdateMachine& m) { m.profile = {"fail_write = 5 0x59 1"}; }, "/U",
+                "", 1, "", "\rRecovering original bank 1", FlashEnd::AsBefore},
+        DosCase{"KeyWarningDeclinedWithEsc",
+                [](UpdateMachine& m) {
+                    m.running.trailer = 0x01;
+                    m.image->trailer = 0x01;
+                },
+                "/U", "Esc", 1, "", "Press F10=Continue, ESC=Cancel", FlashEnd::AsBefore},
+        DosCase{"PowerOffAfterTheUpdate", [](UpdateMachine&) {}, "/U /!", "", -1, "off", Updated, FlashEnd::AsImage},
         DosCase{"MicrocodeIntoTwoPieces",
                 [](UpdateMachine& m) {
                     m.running = OneMegabyte("0F.10", 5);
