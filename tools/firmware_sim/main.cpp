@@ -66,7 +66,10 @@ void LoadProfile(const char* name, MachineProfile& profile)
     Print(name);
     Print(" line ");
     PrintNumber(error.line);
-    Refuse(": ", error.reason);
+    Print(": ");
+    Print(error.reason);
+    Print("\r\n");
+    DosExit(1);
 }
 
 // Every line of the file holds key tokens, as a profile's `keys` value does.

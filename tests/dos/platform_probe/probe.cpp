@@ -1,5 +1,5 @@
 // PROBE.COM: exercises every call of the DOS binding and prints what it saw, one finding per line.
-// PROBE <scenario> <exit code> [words...]; scenarios: checks, args, flood, reenter, hang.
+// PROBE <scenario> <exit code> [words...]; scenarios: checks, args, bios, flood, reenter, hang.
 #include "platform/platform.h"
 
 namespace {
@@ -354,6 +354,41 @@ void RunChecks() {
     CheckFiles();
 }
 
+// ---- scenario "bios": answers of int 15h and int 16h, to compare with a resident handler in front.
+struct BiosQuestion {
+    const char* name;
+    uint8_t vector;
+    uint16_t ax;
+};
+
+const BiosQuestion BiosQuestions[] = {
+    {"INT15 8800", 0x15, 0x8800},  // extended memory size
+    {"INT15 E801", 0x15, 0xE801},  // memory above 16 MB
+    {"INT15 C000", 0x15, 0xC000},  // system configuration
+    {"INT15 E800", 0x15, 0xE800},  // the notebook's board identifier
+    {"INT16 0200", 0x16, 0x0200},  // shift flags
+};
+
+void ShowBiosAnswers() {
+    for (const BiosQuestion& question : BiosQuestions) {
+        Registers regs{};
+        regs.a.x = question.ax;
+        CallInterrupt(question.vector, regs);
+        Print(question.name);
+        Print(" AX=");
+        PrintHex(regs.a.x, 4);
+        Print(" BX=");
+        PrintHex(regs.b.x, 4);
+        Print(" CX=");
+        PrintHex(regs.c.x, 4);
+        Print(" DX=");
+        PrintHex(regs.d.x, 4);
+        Print(" CF=");
+        PrintDecimal(regs.carry);
+        EndLine();
+    }
+}
+
 // ---- at-exit scenarios.
 void FirstAtExit() { Print("ATEXIT first\r\n"); }
 void SecondAtExit() { Print("ATEXIT second\r\n"); }
@@ -382,6 +417,8 @@ void QuorinMain() {
         DosAtExit(FirstAtExit);
         DosAtExit(SecondAtExit);
         RunChecks();
+    } else if (Same(scenario, "bios")) {
+        ShowBiosAnswers();
     } else if (Same(scenario, "flood")) {
         DosAtExit(FirstAtExit);
         for (uint16_t i = 0; i < 40; ++i) DosAtExit(FloodAtExit);
