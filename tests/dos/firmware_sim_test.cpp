@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dosbox_run.h"
+#include "notebook_in_dosbox.h"
 #include "tests/support/fixtures.h"
 
 namespace {
@@ -95,6 +96,20 @@ TEST(Simulator, PassesOnWhatItDoesNotServe) {
     EXPECT_EQ(withSimulator.output, expected);
     EXPECT_NE(alone.output.find("INT15 E800 AX=8600"), std::string::npos) << "DOSBox's BIOS has no E800h";
     EXPECT_NE(alone.output.find("INT15 8800"), std::string::npos);
+}
+
+// A warning waits for a key the script does not hold: the simulator stops the machine with the
+// model's reason, and the harness ends DOSBox on it.
+TEST(Simulator, StopsTheMachineOnAFault) {
+    UpdateMachine machine;
+    machine.image->marker = OneWayMarker{MarkerPlace::At8000, 0x0001};
+    const DosUpdateResult result = RunUpdateInDosbox(machine, "", "/U");
+    ASSERT_FALSE(result.dosbox.timedOut) << result.dosbox.log;
+    EXPECT_EQ(result.dosbox.stoppedOn, "fault: ");
+    ASSERT_GE(result.log.size(), 2u);
+    EXPECT_EQ(result.log[result.log.size() - 2], "int16 10 -> none");
+    EXPECT_EQ(result.log.back(), "fault: the program waits for a key and the key script has none left");
+    EXPECT_TRUE(SameBytes(result.flashAfter, BuildImage(machine.running)));
 }
 
 }  // namespace
