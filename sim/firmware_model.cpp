@@ -183,23 +183,28 @@ void FirmwareModel::OneWayQuery(Registers& regs)
     regs.b.h = profile_.oneWayQuery == OneWaySuppress ? 1 : 0;
 }
 
-// The running BIOS's header, where the flash is mapped below 4 GB; a flash too small to hold it
-// at its offset has none.
-void FirmwareModel::IdentityHeader(Registers& regs)
+bool FirmwareModel::RunningHeaderAddress(uint32_t& address) const
 {
     const uint32_t size = profile_.flashSize;
     // Below 64 bytes the near-end offset wraps round and the header does not fit.
     const uint32_t offset = profile_.headerOffset == HeaderOffsetNearEnd ? size - 64 : profile_.headerOffset;
     const bool fits = offset <= size && size - offset >= IdentityHeaderSize;
+    address = (0u - size) + offset;
+    return profile_.identityHeader && fits;
+}
+
+// The running BIOS's header, where the flash is mapped below 4 GB.
+void FirmwareModel::IdentityHeader(Registers& regs)
+{
     if (buffer_ == nullptr || bufferSize_ < IdentityBufferSize) {
         Fail(regs, StatusCallingConvention);
         return;
     }
-    if (!profile_.identityHeader || !fits) {
+    uint32_t address;
+    if (!RunningHeaderAddress(address)) {
         Fail(regs, StatusUnsupported);
         return;
     }
-    const uint32_t address = (0u - size) + offset;
     for (uint8_t i = 0; i < 4; ++i) buffer_[i] = uint8_t(address >> (8 * i));
     Succeed(regs);
 }

@@ -38,6 +38,10 @@ public:
     // `buffer` is what DS:SI points at for the calls that take one (may be null otherwise).
     void HandleInt15(Registers& regs, uint8_t* buffer, uint16_t bufferSize);
 
+    // Where E84Bh BX=5 places the running BIOS's header, just below 4 GB; false when it answers
+    // without one (the profile says so, or the flash is too small for the header at its offset).
+    bool RunningHeaderAddress(uint32_t& address) const;
+
     uint16_t InformationCommands() const { return infoCommands_; }
     uint16_t CmosResets() const { return cmosResets_; }
     uint16_t ReadPasses() const { return readPass_; }

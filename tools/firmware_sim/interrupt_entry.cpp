@@ -103,7 +103,7 @@ namespace {
 
 enum : uint8_t { FirmwareVector = 0x15, KeyboardVector = 0x16, CallerBufferSize = IdentityBufferSize };
 enum : uint16_t { CarryFlag = 0x0001, ZeroFlag = 0x0040, IdentityFunction = 0xE84B, IdentityHeaderAddress = 5 };
-enum : uint32_t { BiosTickCount = 0x46C, TimerTicksPerBiosTick = 65536 };
+enum : uint32_t { BiosTickCount = 0x46C, BiosTicksPerDay = 0x1800B0, TimerTicksPerBiosTick = 65536 };
 
 ResidentMachine* machine;
 uint32_t firstBiosTick;
@@ -165,7 +165,9 @@ void ServeFirmware(Registers& regs)
 // Scripted keys arrive by DOSBox's clock: the BIOS tick count since the simulator loaded.
 void ServeKeyboard(Registers& regs)
 {
-    const uint64_t now = uint64_t(FlatRead32(BiosTickCount) - firstBiosTick) * TimerTicksPerBiosTick;
+    uint32_t ticks = FlatRead32(BiosTickCount);
+    if (ticks < firstBiosTick) ticks += BiosTicksPerDay;  // the count starts again at midnight
+    const uint64_t now = uint64_t(ticks - firstBiosTick) * TimerTicksPerBiosTick;
     if (now > machine->ports.VirtualTicks()) machine->ports.AdvanceTo(now);
     machine->keyboard.HandleInt16(regs);
 }
@@ -182,7 +184,7 @@ uint8_t ResidentInterrupt(uint32_t vector)
 {
     Registers regs = FrameRegisters();
     const bool served = vector == FirmwareVector ? FirmwareModel::Serves(regs) : KeyboardModel::Serves(regs.a.h);
-    if (!served || machine->bus.Halted()) return 0;
+    if (!served) return 0;
     if (vector == FirmwareVector) ServeFirmware(regs);
     else ServeKeyboard(regs);
     AnswerInFrame(regs);

@@ -80,19 +80,20 @@ void LoadKeyScript(const char* name, MachineProfile& profile)
     for (uint16_t start = 0; start < length;) {
         uint16_t end = start;
         while (end < length && text[end] != '\n') ++end;
-        const char* problem = AddKeyScript(Trim(Span{text + start, text + end}), profile);
-        if (problem != nullptr) Refuse("key script: ", problem);
+        const Span line = Trim(Span{text + start, text + end});
         start = end + 1;
+        if (line.begin == line.end) continue;
+        const char* problem = AddKeyScript(line, profile);
+        if (problem != nullptr) Refuse("key script: ", problem);
     }
 }
 
 // Where E84Bh BX=5 will place the running header, if the profile lets it answer.
-void CheckRomWindow(const MachineProfile& profile)
+void CheckRomWindow(const FirmwareModel& firmware)
 {
-    const uint32_t size = profile.flashSize;
-    const uint32_t offset = profile.headerOffset == HeaderOffsetNearEnd ? size - 64 : profile.headerOffset;
-    if (!profile.identityHeader || offset > size || size - offset < IdentityHeaderSize) return;
-    if (!OpenRomWindow((0u - size) + offset)) Refuse("no memory below 4 GB for the running header (machine=svga_s3)");
+    uint32_t address;
+    if (!firmware.RunningHeaderAddress(address)) return;
+    if (!OpenRomWindow(address)) Refuse("no memory below 4 GB for the running header (machine=svga_s3)");
 }
 
 void Check(const char* problem)
@@ -113,7 +114,7 @@ void QuorinMain()
     ResidentMachine& machine = StartMachine(profile);
     Check(machine.bus.PlaceStores(machine.profile));
     Check(machine.bus.LoadFlash(machine.profile.flashFile));
-    CheckRomWindow(machine.profile);
+    CheckRomWindow(machine.firmware);
     Check(machine.bus.StartLog(LogName));
     machine.bus.SetDosContext(DosCurrentPsp(), DosInDosFlag());
     HookInterrupts(machine);

@@ -25,6 +25,9 @@ void CopyText(char* to, uint16_t size, const char* first, const char* second)
 
 bool IsAbsolute(const char* path) { return path[0] == '\\' || (path[0] != '\0' && path[1] == ':'); }
 
+// The mailbox's header, password and one bank, rounded up.
+enum : uint32_t { MailboxSpan = 0x2000 };
+
 uint32_t RoundToBank(uint32_t bytes) { return (bytes + ScratchSize - 1) / ScratchSize * ScratchSize; }
 
 }  // namespace
@@ -34,7 +37,7 @@ const char* ResidentBus::PlaceStores(const MachineProfile& profile)
     flashSize_ = profile.flashSize;
     stagingBase_ = FlashStoreBase + RoundToBank(flashSize_);
     const uint32_t end = stagingBase_ + RoundToBank(flashSize_);
-    const uint32_t mailboxEnd = profile.mailboxAddress + 0x2000;
+    const uint32_t mailboxEnd = profile.mailboxAddress + MailboxSpan;
     if (profile.mailbox && profile.mailboxAddress < end && mailboxEnd > FlashStoreBase)
         return "the mailbox address lies in the simulator's flash stores";
     // Memory that is not there reads back as something else.
