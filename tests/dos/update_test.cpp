@@ -89,6 +89,14 @@ ImageSpec OneMegabyte(const std::string& version, uint32_t seed) {
     return spec;
 }
 
+// The largest image whose copies fit the work areas: each area then ends where the next begins.
+ImageSpec ThreeMegabytes(const std::string& version, uint32_t seed) {
+    ImageSpec spec = OneMegabyte(version, seed);
+    spec.size = 0x300000;
+    spec.headerOffset = 0x2E0000;
+    return spec;
+}
+
 const char* const Updated = "The new BIOS will be used the next time the machine is powered up";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -98,6 +106,12 @@ INSTANTIATE_TEST_SUITE_P(
                 [](UpdateMachine& m) {
                     m.running = OneMegabyte("0F.10", 1);
                     m.image = OneMegabyte("0F.20", 2);
+                },
+                "/U", "", 0, "", Updated, FlashEnd::AsImage},
+        DosCase{"BlockPathThreeMegabytes",
+                [](UpdateMachine& m) {
+                    m.running = ThreeMegabytes("0F.10", 1);
+                    m.image = ThreeMegabytes("0F.20", 2);
                 },
                 "/U", "", 0, "", Updated, FlashEnd::AsImage},
         DosCase{"MailboxPath", [](UpdateMachine& m) { m.profile = {"mailbox = yes"}; }, "/U", "", 0, "", Updated,
