@@ -87,6 +87,12 @@ std::string StopTextIn(const fs::path& file, const std::vector<std::string>& tex
     return "";
 }
 
+void Kill(pid_t pid) {
+    int status;
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+}
+
 // Asked to quit, DOSBox closes the files a program left open (its redirected output among them);
 // one that does not end within seconds is killed.
 void EndDosbox(pid_t pid) {
@@ -94,11 +100,7 @@ void EndDosbox(pid_t pid) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     int status;
     while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return;
-        }
+        if (std::chrono::steady_clock::now() >= deadline) return Kill(pid);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
@@ -147,8 +149,7 @@ DosboxEnd RunDosbox(const fs::path& config, const fs::path& home, const fs::path
         end.stoppedOn = StopTextIn(watched, job.stopTexts);
         end.timedOut = end.stoppedOn.empty() && std::chrono::steady_clock::now() >= deadline;
         if (end.timedOut) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
+            Kill(pid);
             return end;
         }
         if (!end.stoppedOn.empty()) {

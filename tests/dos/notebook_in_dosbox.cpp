@@ -32,10 +32,8 @@ DosUpdateResult RunUpdateInDosbox(const UpdateMachine& machine, const std::strin
     DosboxJob job;
     job.program = QUORIN_COM_PATH;
     job.arguments = arguments;
-    std::string profile = "flash_size = " + std::to_string(machine.running.size) +
-                          "\r\nflash_file = FLASH.BIN\r\nheader_offset = " + std::to_string(machine.running.headerOffset) +
-                          "\r\n";
-    for (const std::string& line : machine.profile) profile += line + "\r\n";
+    std::string profile;
+    for (const std::string& line : ScenarioProfile(machine)) profile += line + "\r\n";
     job.files = {{"FWSIM.COM", Text(ReadFile(QUORIN_FWSIM_COM_PATH))},
                  {"MACHINE.TXT", profile},
                  {"FLASH.BIN", Text(BuildImage(machine.running))}};

@@ -26,15 +26,20 @@ UpdateResult RunUpdate(const UpdateMachine& machine, const std::vector<std::stri
         WriteFile(scratch.Path(), machine.imageName, result.image);
     }
     for (const auto& [name, bytes] : machine.files) WriteFile(scratch.Path(), name, bytes);
+    result.run = RunIn(scratch.Path(), ScenarioProfile(machine), arguments);
+    result.flashAfter = ReadFile(scratch.Path() + "/FLASH.BIN");
+    return result;
+}
+
+std::vector<std::string> ScenarioProfile(const UpdateMachine& machine)
+{
     std::vector<std::string> profile = {
         "flash_size = " + std::to_string(machine.running.size),
         "flash_file = FLASH.BIN",
         "header_offset = " + std::to_string(machine.running.headerOffset),
     };
     profile.insert(profile.end(), machine.profile.begin(), machine.profile.end());
-    result.run = RunIn(scratch.Path(), profile, arguments);
-    result.flashAfter = ReadFile(scratch.Path() + "/FLASH.BIN");
-    return result;
+    return profile;
 }
 
 std::string BankLines(const std::string& prefix, uint32_t banks)

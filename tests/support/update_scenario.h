@@ -32,6 +32,10 @@ struct UpdateResult {
 
 UpdateResult RunUpdate(const UpdateMachine& machine, const std::vector<std::string>& arguments);
 
+// The machine's profile lines: its flash (FLASH.BIN, sized and with the header where `running` has
+// them), then its own lines.
+std::vector<std::string> ScenarioProfile(const UpdateMachine& machine);
+
 // "\rUpdating bank %d" (or another bank message) for banks 0 .. banks - 1, each showing bank / 16.
 std::string BankLines(const std::string& prefix, uint32_t banks);
 // What a successful batch update prints at its end.

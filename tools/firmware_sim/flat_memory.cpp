@@ -32,6 +32,13 @@ uint16_t OwnSegment()
 
 uint32_t LinearOf(const void* pointer) { return (uint32_t(OwnSegment()) << 4) + NearOffset(pointer); }
 
+void FlatCopy(uint32_t from, uint32_t to, uint16_t count)
+{
+    uint16_t i = 0;
+    for (; i + 4 <= count; i += 4) FlatWrite32(to + i, FlatRead32(from + i));
+    for (; i < count; ++i) FlatWrite8(to + i, FlatRead8(from + i));
+}
+
 }  // namespace
 
 void LoadFsZero()
@@ -65,21 +72,9 @@ void EnterFlatFs()
     RestoreInterrupts(flags);
 }
 
-void FlatCopyIn(uint32_t from, void* to, uint16_t count)
-{
-    const uint32_t target = LinearOf(to);
-    uint16_t i = 0;
-    for (; i + 4 <= count; i += 4) FlatWrite32(target + i, FlatRead32(from + i));
-    for (; i < count; ++i) FlatWrite8(target + i, FlatRead8(from + i));
-}
+void FlatCopyIn(uint32_t from, void* to, uint16_t count) { FlatCopy(from, LinearOf(to), count); }
 
-void FlatCopyOut(const void* from, uint32_t to, uint16_t count)
-{
-    const uint32_t source = LinearOf(from);
-    uint16_t i = 0;
-    for (; i + 4 <= count; i += 4) FlatWrite32(to + i, FlatRead32(source + i));
-    for (; i < count; ++i) FlatWrite8(to + i, FlatRead8(source + i));
-}
+void FlatCopyOut(const void* from, uint32_t to, uint16_t count) { FlatCopy(LinearOf(from), to, count); }
 
 void FlatFill(uint32_t to, uint8_t value, uint32_t count)
 {

@@ -3,7 +3,6 @@
 #include "tools/firmware_sim/resident_bus.h"
 
 #include "platform/platform.h"
-#include "sim/firmware_model.h"
 #include "sim/log_line.h"
 #include "tools/firmware_sim/flat_memory.h"
 #include "tools/firmware_sim/resident_dos.h"
@@ -28,7 +27,13 @@ bool IsAbsolute(const char* path) { return path[0] == '\\' || (path[0] != '\0' &
 // The mailbox's header, password and one bank, rounded up.
 enum : uint32_t { MailboxSpan = 0x2000 };
 
-uint32_t RoundToBank(uint32_t bytes) { return (bytes + ScratchSize - 1) / ScratchSize * ScratchSize; }
+uint32_t RoundToBank(uint32_t bytes) { return (bytes + FlashBankSize - 1) / FlashBankSize * FlashBankSize; }
+
+// The bank at `offset`, or what is left of the flash when that is less.
+uint16_t BankPiece(uint32_t flashSize, uint32_t offset)
+{
+    return flashSize - offset < FlashBankSize ? uint16_t(flashSize - offset) : uint16_t(FlashBankSize);
+}
 
 }  // namespace
 
@@ -60,8 +65,7 @@ const char* ResidentBus::LoadFlash(const char* path)
         const int16_t created = DosCreateFile(flashPath_);
         if (created < 0) return "cannot create the flash file";
         DosCloseFile(created);
-        for (uint32_t bank = 0; bank * ScratchSize < flashSize_; ++bank) changedBanks_[bank / 8] |= uint8_t(1 << bank % 8);
-        anyChanged_ = true;
+        for (uint32_t bank = 0; bank * FlashBankSize < flashSize_; ++bank) MarkChanged(bank);
         WriteChangedBanks();
         return nullptr;
     }
@@ -69,7 +73,7 @@ const char* ResidentBus::LoadFlash(const char* path)
     const char* problem = nullptr;
     if (!DosSeekEnd(handle, size) || size != flashSize_) problem = "the flash file's size is not flash_size";
     for (uint32_t done = 0; problem == nullptr && done < flashSize_;) {
-        const uint16_t piece = flashSize_ - done < ScratchSize ? uint16_t(flashSize_ - done) : uint16_t(ScratchSize);
+        const uint16_t piece = BankPiece(flashSize_, done);
         if (!DosSeekFile(handle, done) || DosReadFile(handle, Scratch, piece) != piece) {
             problem = "cannot read the flash file";
             break;
@@ -124,9 +128,7 @@ void ResidentBus::WriteStore(SimStore store, uint32_t offset, const uint8_t* byt
 {
     FlatCopyOut(bytes, StoreAddress(store, offset), count);
     if (store != FlashStore || count == 0) return;
-    for (uint32_t bank = offset / ScratchSize; bank <= (offset + count - 1) / ScratchSize; ++bank)
-        changedBanks_[bank / 8] |= uint8_t(1 << bank % 8);
-    anyChanged_ = true;
+    for (uint32_t bank = offset / FlashBankSize; bank <= (offset + count - 1) / FlashBankSize; ++bank) MarkChanged(bank);
 }
 
 void ResidentBus::AddLogText(const char* text)
@@ -187,10 +189,10 @@ void ResidentBus::WriteChangedBanks()
     if (!anyChanged_ || flashPath_[0] == '\0') return;
     const int16_t handle = DosOpenForWriting(flashPath_);
     if (handle < 0) return;
-    for (uint32_t bank = 0; bank * ScratchSize < flashSize_; ++bank) {
+    for (uint32_t bank = 0; bank * FlashBankSize < flashSize_; ++bank) {
         if ((changedBanks_[bank / 8] & (1 << bank % 8)) == 0) continue;
-        const uint32_t offset = bank * ScratchSize;
-        const uint16_t piece = flashSize_ - offset < ScratchSize ? uint16_t(flashSize_ - offset) : uint16_t(ScratchSize);
+        const uint32_t offset = bank * FlashBankSize;
+        const uint16_t piece = BankPiece(flashSize_, offset);
         FlatCopyIn(FlashStoreBase + offset, Scratch, piece);
         if (!DosSeekFile(handle, offset) || !DosWriteFile(handle, Scratch, piece)) break;
         changedBanks_[bank / 8] &= uint8_t(~(1 << bank % 8));

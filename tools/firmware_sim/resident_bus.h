@@ -5,13 +5,14 @@
 
 #include <stdint.h>
 
+#include "sim/firmware_model.h"
 #include "sim/machine_profile.h"
 #include "sim/sim_bus.h"
 
 enum : uint32_t {
     // Above the program's work areas and the default mailbox; the staging store follows the flash.
     FlashStoreBase = 0x02200000,
-    ScratchSize = 4096,
+    ScratchSize = FlashBankSize,
 };
 
 // Load-time and flush buffer: profile text, key script, flash file pieces.
@@ -44,8 +45,13 @@ public:
     void PowerDown(PowerDownKind) override { halted_ = true; }
 
 private:
-    enum : uint16_t { LogBufferSize = 2048, BankBits = FlashSizeLimit / ScratchSize / 8 };
+    enum : uint16_t { LogBufferSize = 2048, BankBits = FlashSizeLimit / FlashBankSize / 8 };
 
+    void MarkChanged(uint32_t bank)
+    {
+        changedBanks_[bank / 8] |= uint8_t(1 << bank % 8);
+        anyChanged_ = true;
+    }
     void AddLogText(const char* text);
     void WriteLog();
     void WriteChangedBanks();
