@@ -1,10 +1,9 @@
 // The compatibility rules: AC power, version order, upgrade path, and the analysis of a loaded image.
 #include "engine/compatibility.h"
 
-#include "core/console.h"
-#include "core/messages.h"
-#include "core/run_options.h"
-#include "core/startup_state.h"
+#include "base/console.h"
+#include "base/messages.h"
+#include "base/run_options.h"
 #include "engine/compatibility_tables.h"
 #include "engine/flash_transfer.h"
 #include "engine/image_file.h"

@@ -1,8 +1,8 @@
 // Flash transfers through the firmware: the command block, the information command, the mailbox.
 #include "engine/flash_transfer.h"
 
-#include "core/password.h"
-#include "engine/phys_fields.h"
+#include "engine/password.h"
+#include "platform/phys_fields.h"
 #include "engine/physical_copy.h"
 #include "platform/firmware.h"
 

@@ -50,6 +50,8 @@ enum : uint32_t {
     NewImageArea = 0x01600000,
     SavedBiosArea = 0x01900000,
     ReadBackArea = 0x01C00000,
+    // Largest flash the work areas hold.
+    WorkAreaSpacing = 0x00300000,
 };
 
 extern DosBlock TransferBuffer;

@@ -1,7 +1,7 @@
 // The BIOS image file: its name from the firmware's identity answer, its header check, its loading.
 #include "engine/image_file.h"
 
-#include "core/open_files.h"
+#include "base/open_files.h"
 #include "engine/compatibility.h"
 #include "engine/file_staging.h"
 #include "engine/flash_transfer.h"

@@ -1,7 +1,7 @@
 // The microcode update (/M): MCU.BIN's first 128 KB to flash offsets 0x10000 and 0x20000.
-#include "core/console.h"
-#include "core/open_files.h"
-#include "engine/batch_update.h"
+#include "base/console.h"
+#include "base/open_files.h"
+#include "modes/unattended/batch_update.h"
 #include "engine/compatibility.h"
 #include "engine/file_staging.h"
 #include "engine/flash_transfer.h"

@@ -3,6 +3,7 @@
 
 #include "platform/firmware.h"
 
+uint16_t BoardId;
 bool OnAcPower;
 bool CompareRegion2;
 

@@ -36,3 +36,8 @@ void WaitTimerTicks(uint16_t count)
     }
     RestoreInterrupts(flags);
 }
+
+void DelayMs(uint16_t milliseconds)
+{
+    for (uint16_t i = 0; i < milliseconds; ++i) WaitTimerTicks(TimerTicksPerMs);
+}

@@ -1,4 +1,4 @@
-// Busy waits on timer channel 2 (1 193 182 Hz, mode 0 one-shot).
+// Busy waits on timer channel 2 (1 193 182 Hz, mode 0 one-shot), and milliseconds made of them.
 #pragma once
 
 #include <stdint.h>
@@ -8,3 +8,4 @@ enum : uint16_t { TimerTicksPerMs = 1193 };
 // Gate of channel 2 on, speaker data off. Must run before the first wait.
 void EnableTimerGate();
 void WaitTimerTicks(uint16_t count);
+void DelayMs(uint16_t milliseconds);

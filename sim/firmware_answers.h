@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "platform/platform.h"
+#include "platform/registers.h"
 
 enum : uint8_t {
     StatusPasswordRefused = 0x80,

@@ -19,7 +19,7 @@
 
 #include <stdint.h>
 
-#include "platform/platform.h"
+#include "platform/registers.h"
 #include "sim/machine_profile.h"
 #include "sim/sim_bus.h"
 

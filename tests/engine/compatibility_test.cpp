@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "core/messages.h"
-#include "core/run_options.h"
-#include "core/startup_state.h"
+#include "base/messages.h"
+#include "base/run_options.h"
+#include "engine/platform_query.h"
 #include "engine/compatibility.h"
 #include "engine/flash_transfer.h"
 #include "engine/image_file.h"

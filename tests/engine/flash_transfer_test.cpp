@@ -1,7 +1,7 @@
 // The command block as the firmware sees it, and the information command.
 #include <gtest/gtest.h>
 
-#include "core/password.h"
+#include "engine/password.h"
 #include "engine/flash_transfer.h"
 #include "platform/host/virtual_notebook.h"
 #include "platform/platform.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/password_key.h"
+#include "engine/password_key.h"
 
 namespace {
 

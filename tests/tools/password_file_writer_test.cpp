@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/password_key.h"
+#include "engine/password_key.h"
 #include "tools/password_file/password_file_writer.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "core/password_key.h"
+#include "engine/password_key.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The command-line parser and the usage text.
-#include "core/console.h"
-#include "core/messages.h"
-#include "core/run_options.h"
+#include "base/console.h"
+#include "base/messages.h"
+#include "base/run_options.h"
 #include "platform/platform.h"
 
 RunOptionsRecord RunOptions = {0, 0, 0, 0, 0, 0, "xxxxxxxx.BIN"};

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "core/run_options.h"
+#include "base/run_options.h"
 #include "platform/host/virtual_notebook.h"
 #include "tests/support/notebook.h"
 

@@ -1,8 +1,8 @@
 // The clean-up that runs at every exit: blocks freed, flat real mode left, files closed, mailbox ended.
-#include "core/exit_cleanup.h"
+#include "engine/exit_cleanup.h"
 
-#include "core/open_files.h"
-#include "core/password.h"
+#include "base/open_files.h"
+#include "engine/password.h"
 #include "engine/flash_transfer.h"
 #include "platform/firmware.h"
 #include "platform/platform.h"

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "core/console.h"
-#include "core/messages.h"
+#include "base/console.h"
+#include "base/messages.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The unattended road: the mode's procedure, the CMOS reset, then the exit or the power-down.
-#include "core/console.h"
-#include "core/exit_cleanup.h"
-#include "core/modes.h"
-#include "core/power_down.h"
-#include "core/run_options.h"
-#include "engine/batch_update.h"
+#include "base/console.h"
+#include "engine/exit_cleanup.h"
+#include "modes/modes.h"
+#include "modes/power_down.h"
+#include "base/run_options.h"
+#include "modes/unattended/batch_update.h"
 #include "platform/firmware.h"
 #include "platform/platform.h"
 

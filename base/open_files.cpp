@@ -1,5 +1,5 @@
 // Files the program opens, tracked so that the exit can close what is still open.
-#include "core/open_files.h"
+#include "base/open_files.h"
 
 #include "platform/platform.h"
 

@@ -1,12 +1,12 @@
 // The setup password: the buffer, the password file, the firmware's verification.
-#include "core/password.h"
+#include "engine/password.h"
 
-#include "core/console.h"
-#include "core/open_files.h"
-#include "core/password_key.h"
-#include "core/run_options.h"
+#include "base/console.h"
+#include "base/open_files.h"
+#include "engine/password_key.h"
+#include "base/run_options.h"
 #include "engine/flash_transfer.h"
-#include "engine/phys_fields.h"
+#include "platform/phys_fields.h"
 #include "platform/firmware.h"
 #include "platform/platform.h"
 

@@ -1,7 +1,7 @@
 // The full-screen mode is not built yet. It refuses with exit code 1, so a script never reads
 // success from a mode that did nothing.
-#include "core/console.h"
-#include "core/modes.h"
+#include "base/console.h"
+#include "modes/modes.h"
 #include "platform/platform.h"
 
 void RunInteractiveMode()

@@ -1,6 +1,6 @@
 // The batch update's password step: verify what the buffer holds, else ask up to three times.
-#include "core/console.h"
-#include "core/password.h"
+#include "base/console.h"
+#include "engine/password.h"
 #include "engine/image_file.h"
 #include "tui/keyboard.h"
 

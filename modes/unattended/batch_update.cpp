@@ -1,12 +1,12 @@
 // The unattended BIOS update: checks, warnings, programming, and its console report.
-#include "engine/batch_update.h"
+#include "modes/unattended/batch_update.h"
 
-#include "core/console.h"
-#include "core/password.h"
-#include "core/power_down.h"
-#include "core/run_options.h"
+#include "base/console.h"
+#include "engine/password.h"
+#include "modes/power_down.h"
+#include "base/run_options.h"
 #include "engine/compatibility.h"
-#include "engine/console_warnings.h"
+#include "modes/unattended/console_warnings.h"
 #include "engine/flash_transfer.h"
 #include "engine/image_file.h"
 #include "engine/update_procedure.h"

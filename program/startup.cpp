@@ -1,10 +1,9 @@
 // Start-up: from program entry to the hand-over to the unattended or the interactive mode.
-#include "core/console.h"
-#include "core/exit_cleanup.h"
-#include "core/modes.h"
-#include "core/password.h"
-#include "core/run_options.h"
-#include "core/startup_state.h"
+#include "base/console.h"
+#include "engine/exit_cleanup.h"
+#include "modes/modes.h"
+#include "engine/password.h"
+#include "base/run_options.h"
 #include "engine/flash_transfer.h"
 #include "engine/platform_query.h"
 #include "platform/board_controller.h"
@@ -12,9 +11,9 @@
 #include "platform/platform.h"
 #include "platform/timer.h"
 
-uint16_t BoardId;
-
 namespace {
+
+enum : uint16_t { OldestSupportedBoard = 0x03DC };
 
 enum : uint16_t { CmosUpperIndexPort = 0x72, CmosUpperDataPort = 0x73 };
 

@@ -1,9 +1,9 @@
 // Console output on standard output: catalogue messages, DOS line ends, a small %s/%d formatter.
-#include "core/console.h"
+#include "base/console.h"
 
 #include <stdarg.h>
 
-#include "core/messages.h"
+#include "base/messages.h"
 #include "platform/platform.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The batch update's warnings: the lines, the F10/Esc prompt, one key.
-#include "engine/console_warnings.h"
+#include "modes/unattended/console_warnings.h"
 
-#include "core/console.h"
+#include "base/console.h"
 #include "platform/firmware.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // Power-down and the alarm of the unattended modes.
-#include "core/power_down.h"
+#include "modes/power_down.h"
 
-#include "core/console.h"
-#include "core/run_options.h"
+#include "base/console.h"
+#include "base/run_options.h"
 #include "platform/firmware.h"
 #include "platform/platform.h"
-#include "tui/delay.h"
+#include "platform/timer.h"
 #include "tui/keyboard.h"
 
 namespace {

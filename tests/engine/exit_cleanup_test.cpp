@@ -1,8 +1,8 @@
 // The clean-up at exit leaves no copy of the setup password behind.
 #include <gtest/gtest.h>
 
-#include "core/exit_cleanup.h"
-#include "core/password.h"
+#include "engine/exit_cleanup.h"
+#include "engine/password.h"
 #include "engine/flash_transfer.h"
 #include "platform/firmware.h"
 #include "platform/host/virtual_notebook.h"

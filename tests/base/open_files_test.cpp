@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/open_files.h"
+#include "base/open_files.h"
 #include "platform/host/virtual_notebook.h"
 #include "platform/platform.h"
 #include "tests/support/notebook.h"

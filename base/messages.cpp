@@ -1,5 +1,5 @@
 // The message catalogue: 91 fixed texts; 27, 41 and 42 live in writable storage.
-#include "core/messages.h"
+#include "base/messages.h"
 
 namespace {
 
