@@ -20,8 +20,8 @@ struct VersionSlot {
 };
 
 VersionSlot VersionSlots[] = {
-    {41, IncompatibleVersionText, sizeof IncompatibleVersionText, false, 0, 0},
-    {42, UpdateFirstText, sizeof UpdateFirstText, false, 0, 0},
+    {MsgIncompatibleVersion, IncompatibleVersionText, sizeof IncompatibleVersionText, false, 0, 0},
+    {MsgUpdateFirst, UpdateFirstText, sizeof UpdateFirstText, false, 0, 0},
 };
 
 uint16_t TextLength(const char* text)
@@ -168,9 +168,9 @@ void FillVersionSlot(uint16_t number, const char* version)
 char* WritableMessageText(uint16_t number)
 {
     switch (number) {
-    case 27: return ProgressPercentText;
-    case 41: return IncompatibleVersionText;
-    case 42: return UpdateFirstText;
+    case MsgProgressPercent: return ProgressPercentText;
+    case MsgIncompatibleVersion: return IncompatibleVersionText;
+    case MsgUpdateFirst: return UpdateFirstText;
     default: return nullptr;
     }
 }

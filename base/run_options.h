@@ -1,4 +1,4 @@
-// RunOptions: what the command line asks for, and its parser.
+// RunOptions: what the command line asks for, read by every layer that acts on it.
 #pragma once
 
 #include <stdint.h>
@@ -23,9 +23,3 @@ struct RunOptionsRecord {
 };
 
 extern RunOptionsRecord RunOptions;
-extern const char UtilityVersion[];
-
-// Reads the program's arguments into RunOptions. False: the command line is not valid
-// (the caller prints the usage text and ends).
-bool ParseCommandLine();
-void PrintUsage();

@@ -1,8 +1,6 @@
 // The compatibility rules: AC power, version order, upgrade path, and the analysis of a loaded image.
 #include "engine/compatibility.h"
 
-#include "base/console.h"
-#include "base/messages.h"
 #include "base/run_options.h"
 #include "engine/compatibility_tables.h"
 #include "engine/flash_transfer.h"
@@ -127,13 +125,7 @@ void ClearCompatibilityFlags()
     WritePreStep = false;
 }
 
-bool CheckAcPower()
-{
-    if (OnAcPower) return true;
-    PrintMessageLine(35);
-    PrintMessageLine(36);
-    return false;
-}
+bool CheckAcPower() { return OnAcPower; }
 
 // Minors compare as numbers, so 0x64 comes after 0x63.
 bool CompareVersions(const char* a, const char* b, int16_t& order)
@@ -144,7 +136,7 @@ bool CompareVersions(const char* a, const char* b, int16_t& order)
     return true;
 }
 
-bool CheckUpgradePath(const char* currentVersion, const char* newVersion)
+bool CheckUpgradePath(const char* currentVersion, const char* newVersion, const char*& intermediate)
 {
     for (const UpgradePathRow& row : UpgradePathTable) {
         if (row.boardId != BoardId) continue;
@@ -152,8 +144,7 @@ bool CheckUpgradePath(const char* currentVersion, const char* newVersion)
         if (!CompareVersions(currentVersion, row.version, running) || !CompareVersions(newVersion, row.version, image))
             continue;
         if (running < 0 && image > 0) {
-            FillVersionSlot(41, currentVersion);
-            FillVersionSlot(42, row.version);
+            intermediate = row.version;
             return true;
         }
     }

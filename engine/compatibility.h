@@ -9,14 +9,13 @@ extern bool OneWay;
 extern bool OlderRefused;
 
 void ClearCompatibilityFlags();
-// Not on AC power: prints why and returns false.
+// False when the machine runs on battery.
 bool CheckAcPower();
 // Versions "major.minor" in hexadecimal. False when they cannot be compared (unreadable, or the
 // majors differ); otherwise `order` is negative, zero or positive as a comes before, with or after b.
 bool CompareVersions(const char* a, const char* b, int16_t& order);
-// True when this board must first install an intermediate version; messages 41 and 42 then
-// carry the versions.
-bool CheckUpgradePath(const char* currentVersion, const char* newVersion);
+// True when this board must first install an intermediate version; `intermediate` then names it.
+bool CheckUpgradePath(const char* currentVersion, const char* newVersion, const char*& intermediate);
 // Sets the flags for the image at `base` (preserving the logo area first). False when a flag
 // that stops or questions the update is set.
 bool AnalyseImage(uint32_t base);

@@ -21,15 +21,6 @@ const char BlockSignatureText[8] = {'R', 'O', 'M', 'I', 'M', 'A', 'G', 'E'};
 
 uint32_t BlockField(uint8_t offset) { return LinearAddress(FlashCommandBlock) + offset; }
 
-// The flash service calls (E822h) carry DS = F000h and ECX with its upper half zero.
-void CallFlashService(uint8_t function, Registers& regs)
-{
-    regs.a.x = 0xE822;
-    regs.b.l = function;
-    regs.ds = FirmwareDataSegment;
-    CallFirmware(regs);
-}
-
 void StoreChecksum()
 {
     uint8_t sum = 0;
@@ -78,28 +69,11 @@ bool IssueFlashCommand()
 {
     const bool isWrite = ReadPhysByte(BlockField(BlockCommand)) == FlashCommandWrite &&
                          ReadPhysByte(BlockField(BlockCommand + 1)) == 0;
-    if (WritePreStep && isWrite) {
-        Registers preStep = {};
-        CallFlashService(0x10, preStep);
-    }
+    if (WritePreStep && isWrite) FlashWritePreStep();
     StoreChecksum();
-    Registers regs = {};
-    CallFlashService(0x0A, regs);
-    LastFlashStatus = regs.a.h;
-    return !regs.carry;
+    return RunFlashCommand(LastFlashStatus);
 }
 
-void BeginFlashProgramming()
-{
-    Registers regs = {};
-    CallFlashService(0x08, regs);
-}
-
-void EndFlashProgramming()
-{
-    Registers regs = {};
-    CallFlashService(0x09, regs);
-}
 
 bool RequestRomInfo()
 {
@@ -110,17 +84,7 @@ bool RequestRomInfo()
 
 uint32_t FlashBlockSizeField() { return GetPhys32(BlockField(BlockSize)); }
 
-bool MailboxCommand(uint16_t command)
-{
-    Registers regs = {};
-    regs.a.x = 0xE863;
-    regs.b.x = command;
-    regs.ds = FirmwareDataSegment;
-    CallFirmware(regs);
-    LastFlashStatus = regs.a.h;
-    MailboxReply = regs.d.x;
-    return !regs.carry;
-}
+bool MailboxCommand(uint16_t command) { return MailboxCall(command, LastFlashStatus, MailboxReply); }
 
 // The last piece is shorter when ImageSize is not a multiple of 64 KB; it is read too, so the
 // saved copy and the read-back cover the whole flash.

@@ -29,20 +29,6 @@ enum : uint8_t {
 
 enum : uint16_t { FlashCommandInformation = 0, FlashCommandRead = 2, FlashCommandWrite = 3 };
 
-// Mailbox commands (E863h, BX).
-enum : uint16_t {
-    MailboxBegin = 1,
-    MailboxEnd = 2,
-    MailboxTakeBank = 5,
-    MailboxProgramBank = 0x10,
-};
-
-// What the firmware answers in DX after a complete buffering pass.
-enum : uint16_t { MailboxAcceptanceCode = 0x4B4F };
-
-// Statuses with which the firmware refuses a write of an older, incompatible image.
-enum : uint8_t { StatusOlderImageX = 0x58, StatusOlderImageY = 0x59 };
-
 enum : uint32_t {
     BankSize = 0x1000,
     FlashPieceSize = 0x10000,
@@ -64,9 +50,6 @@ extern uint16_t MailboxReply;
 extern bool WritePreStep;
 
 bool IssueFlashCommand();
-// Firmware calls around programming; their results carry nothing the engine needs.
-void BeginFlashProgramming();
-void EndFlashProgramming();
 // The information command: afterwards the block's size field holds the flash size.
 bool RequestRomInfo();
 uint32_t FlashBlockSizeField();

@@ -12,18 +12,9 @@ ImageIdentityRecord ImageIdentity = {"68xxx.BIN", false, 0, {}, "", ""};
 
 namespace {
 
-enum : uint8_t { IdentityBufferSize = 80, HeaderReadLength = 31, HeaderFieldsLength = 14 };
+enum : uint8_t { HeaderReadLength = 31, HeaderFieldsLength = 14 };
 
 const char SigTag[4] = {'$', 'S', 'I', 'G'};
-
-bool AskIdentity(uint16_t which, uint8_t* buffer)
-{
-    Registers regs = {};
-    regs.a.x = 0xE84B;
-    regs.b.x = which;
-    CallInterruptWithBuffer(FirmwareVector, regs, buffer, IdentityBufferSize);
-    return !regs.carry && (which != 5 || regs.a.h == 0);
-}
 
 // Base name of at most five characters, then the extension.
 void SetFileName(const char* base, uint8_t length, const char* extension)
@@ -65,10 +56,10 @@ bool ReadRunningHeader(uint32_t address)
 bool TakeFallbackName(const uint8_t* buffer, const char* extension)
 {
     uint8_t i = 0;
-    while (i < IdentityBufferSize && buffer[i] != 0) ++i;
-    if (i == IdentityBufferSize) return false;
+    while (i < IdentityAnswerSize && buffer[i] != 0) ++i;
+    if (i == IdentityAnswerSize) return false;
     const char* word = reinterpret_cast<const char*>(buffer + i + 1);
-    const uint8_t room = uint8_t(IdentityBufferSize - i - 1);
+    const uint8_t room = uint8_t(IdentityAnswerSize - i - 1);
     uint8_t length = 0;
     while (length < room && word[length] != '\0' && word[length] != ' ') ++length;
     if (length > FamilyNameLength) return false;
@@ -104,8 +95,8 @@ bool ReadFileHeader(int16_t file, uint8_t* header)
 
 bool LocateImage(const char* extension)
 {
-    uint8_t buffer[IdentityBufferSize] = {};
-    if (AskIdentity(5, buffer)) {
+    uint8_t buffer[IdentityAnswerSize] = {};
+    if (AskIdentity(IdentityHeaderAddress, buffer)) {
         const uint32_t address = uint32_t(buffer[0]) | uint32_t(buffer[1]) << 8 | uint32_t(buffer[2]) << 16 |
                                  uint32_t(buffer[3]) << 24;
         if (!ReadRunningHeader(address)) return false;
@@ -116,7 +107,7 @@ bool LocateImage(const char* extension)
         NormaliseVersion(ImageIdentity.runningHeader, ImageIdentity.currentVersion);
         return true;
     }
-    if (!AskIdentity(0, buffer)) return false;
+    if (!AskIdentity(IdentityNames, buffer)) return false;
     return TakeFallbackName(buffer, extension);
 }
 

@@ -29,8 +29,6 @@ void NotifyBankDone(const UpdateReport& report, uint16_t bank)
     if (report.bankDone != nullptr) report.bankDone(bank, BankCount());
 }
 
-bool IsOlderImageStatus(uint8_t status) { return status == StatusOlderImageX || status == StatusOlderImageY; }
-
 // `programmed` records that the block path has changed the flash since the begin call.
 FirstPassResult RunFirstPass(const UpdateReport& report, bool& programmed)
 {
@@ -38,7 +36,7 @@ FirstPassResult RunFirstPass(const UpdateReport& report, bool& programmed)
     for (uint16_t bank = 0; bank < BankCount(); ++bank) {
         NotifyBankStarting(report, pass, bank);
         if (!WriteBank(bank, false)) {
-            if (IsOlderImageStatus(LastFlashStatus)) return FirstPassRefusedAsOlder;
+            if (IsRefusedAsOlder(LastFlashStatus)) return FirstPassRefusedAsOlder;
             Notify(report.firstPassWriteFailed);
             return FirstPassFailed;
         }

@@ -1,37 +1,16 @@
-// Power-down and the alarm of the unattended modes.
+// Power-down at the end of a run under /C or /!.
 #include "modes/power_down.h"
 
 #include "base/console.h"
+#include "base/messages.h"
 #include "base/run_options.h"
 #include "platform/firmware.h"
 #include "platform/platform.h"
 #include "platform/timer.h"
-#include "tui/keyboard.h"
-
-namespace {
-
-enum : uint16_t { PowerCycleFunction = 0xE826, PowerOffFunction = 0xEA5A };
-
-}  // namespace
 
 void PowerDown()
 {
     DelayMs(2000);
-    Registers regs = {};
-    regs.a.x = RunOptions.powerCycle ? PowerCycleFunction : PowerOffFunction;
-    CallFirmware(regs);
-    if (regs.carry) PrintMessageLine(60);
+    if (!RequestPowerDown(RunOptions.powerCycle != 0)) PrintMessageLine(MsgPleasePowerOff);
     WaitForever();
-}
-
-void AlarmUntilKey()
-{
-    for (;;) {
-        PrintChar('\a');
-        DelayMs(1000);
-        if (KeyAvailable()) {
-            ReadKey();
-            return;
-        }
-    }
 }

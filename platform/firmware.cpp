@@ -1,22 +1,36 @@
-// Firmware services on int 15h: the board id, region and mailbox queries.
+// The firmware services on int 15h, one function per service.
 #include "platform/firmware.h"
+
+#include "platform/platform.h"
 
 FlashRegion RegionTable[RegionCount];
 bool RegionsKnown;
 bool MailboxPresent;
 uint32_t FirmwareMailbox;
 
-void CallFirmware(Registers& regs) { CallInterrupt(FirmwareVector, regs); }
+namespace {
 
-uint16_t ReadBoardId()
+// Carry goes in set: firmware that lacks the function returns without touching the flags,
+// and that must read as a failure, not as an answer.
+Registers FirmwareRegisters(uint16_t function)
 {
     Registers regs = {};
-    regs.a.x = 0xE800;
-    CallFirmware(regs);
-    return regs.b.x;
+    regs.a.x = function;
+    regs.carry = 1;
+    return regs;
 }
 
-namespace {
+void CallFirmware(Registers& regs) { CallInterrupt(FirmwareVector, regs); }
+
+// The flash service calls carry DS = F000h and ECX with its upper half zero.
+Registers FlashServiceCall(uint8_t selector)
+{
+    Registers regs = FirmwareRegisters(FunctionFlashService);
+    regs.b.l = selector;
+    regs.ds = FirmwareDataSegment;
+    CallFirmware(regs);
+    return regs;
+}
 
 // Low word: start, high word: length, both in 4 KB units.
 FlashRegion RegionFromRegister(uint32_t value)
@@ -27,11 +41,25 @@ FlashRegion RegionFromRegister(uint32_t value)
 
 }  // namespace
 
+uint16_t ReadBoardId()
+{
+    Registers regs = FirmwareRegisters(FunctionBoardId);
+    CallFirmware(regs);
+    return regs.b.x;
+}
+
+bool ReadAcPower()
+{
+    Registers regs = FirmwareRegisters(FunctionApmPowerStatus);
+    regs.b.x = 0x0001;  // all devices
+    CallFirmware(regs);
+    return !regs.carry && regs.b.h != 0;  // BH = 0: on battery
+}
+
 bool QueryRegions()
 {
-    Registers regs = {};
-    regs.a.x = 0xE822;
-    regs.b.l = 0x0C;
+    Registers regs = FirmwareRegisters(FunctionFlashService);
+    regs.b.l = FlashServiceRegions;
     CallFirmware(regs);
     if (regs.a.h != 0) return false;
     RegionTable[0] = RegionFromRegister(regs.b.e);
@@ -42,12 +70,83 @@ bool QueryRegions()
     return true;
 }
 
+bool FirmwareSkipsRegion2()
+{
+    Registers regs = FirmwareRegisters(FunctionFlashService);
+    regs.b.l = FlashServiceRegion2Answer;
+    CallFirmware(regs);
+    return regs.a.h == 0 && regs.b.l == 1;
+}
+
+uint8_t VerifyPassword(uint8_t* buffer, uint16_t size)
+{
+    Registers regs = FirmwareRegisters(FunctionFlashService);
+    regs.b.l = FlashServiceVerifyPassword;
+    CallInterruptWithBuffer(FirmwareVector, regs, buffer, size);
+    return regs.a.h;
+}
+
+void BeginFlashProgramming() { FlashServiceCall(FlashServiceBegin); }
+
+void EndFlashProgramming() { FlashServiceCall(FlashServiceEnd); }
+
+void FlashWritePreStep() { FlashServiceCall(FlashServiceWritePreStep); }
+
+bool RunFlashCommand(uint8_t& status)
+{
+    const Registers regs = FlashServiceCall(FlashServiceCommand);
+    status = regs.a.h;
+    return !regs.carry;
+}
+
 void QueryMailbox()
 {
-    Registers regs = {};
-    regs.a.x = 0xE863;
+    Registers regs = FirmwareRegisters(FunctionMailbox);
+    regs.b.x = MailboxPresence;
     CallFirmware(regs);
     if (regs.carry) return;
     MailboxPresent = true;
     FirmwareMailbox = regs.si.e;
+}
+
+bool MailboxCall(uint16_t command, uint8_t& status, uint16_t& reply)
+{
+    Registers regs = FirmwareRegisters(FunctionMailbox);
+    regs.b.x = command;
+    regs.ds = FirmwareDataSegment;
+    CallFirmware(regs);
+    status = regs.a.h;
+    reply = regs.d.x;
+    return !regs.carry;
+}
+
+bool AskIdentity(uint16_t which, uint8_t* buffer)
+{
+    Registers regs = FirmwareRegisters(FunctionIdentity);
+    regs.b.x = which;
+    CallInterruptWithBuffer(FirmwareVector, regs, buffer, IdentityAnswerSize);
+    return !regs.carry && (which != IdentityHeaderAddress || regs.a.h == 0);
+}
+
+bool OneWayWarningSuppressed()
+{
+    Registers regs = FirmwareRegisters(FunctionOneWayQuery);
+    regs.c.x = 0x00A5;
+    CallFirmware(regs);
+    return !regs.carry && regs.b.h == 1;
+}
+
+bool ResetCmos()
+{
+    Registers regs = FirmwareRegisters(FunctionCmosReset);
+    regs.b.x = 0x0001;
+    CallFirmware(regs);
+    return !regs.carry;
+}
+
+bool RequestPowerDown(bool cycle)
+{
+    Registers regs = FirmwareRegisters(cycle ? FunctionPowerCycle : FunctionPowerOff);
+    CallFirmware(regs);
+    return !regs.carry;
 }

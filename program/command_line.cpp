@@ -2,6 +2,7 @@
 #include "base/console.h"
 #include "base/messages.h"
 #include "base/run_options.h"
+#include "program/command_line.h"
 #include "platform/platform.h"
 
 RunOptionsRecord RunOptions = {0, 0, 0, 0, 0, 0, "xxxxxxxx.BIN"};
@@ -67,6 +68,6 @@ bool ParseCommandLine()
 
 void PrintUsage()
 {
-    PrintFormatted(3, UtilityVersion);
-    for (uint16_t number = 4; number <= 10; ++number) PrintMessageLine(number);
+    PrintFormatted(MsgUtilityVersion, UtilityVersion);
+    for (uint16_t number = MsgUsage; number <= MsgUsageForceLogo; ++number) PrintMessageLine(number);
 }

@@ -1,11 +1,13 @@
 // Start-up: from program entry to the hand-over to the unattended or the interactive mode.
 #include "base/console.h"
-#include "engine/exit_cleanup.h"
-#include "modes/modes.h"
-#include "engine/password.h"
+#include "base/messages.h"
 #include "base/run_options.h"
+#include "engine/exit_cleanup.h"
 #include "engine/flash_transfer.h"
 #include "engine/platform_query.h"
+#include "modes/modes.h"
+#include "program/command_line.h"
+#include "program/password_file.h"
 #include "platform/board_controller.h"
 #include "platform/firmware.h"
 #include "platform/platform.h"
@@ -17,7 +19,7 @@ enum : uint16_t { OldestSupportedBoard = 0x03DC };
 
 enum : uint16_t { CmosUpperIndexPort = 0x72, CmosUpperDataPort = 0x73 };
 
-[[noreturn]] void Refuse(uint16_t message)
+[[noreturn]] void Refuse(MessageId message)
 {
     PrintMessageLine(message);
     DosExit(1);
@@ -26,7 +28,7 @@ enum : uint16_t { CmosUpperIndexPort = 0x72, CmosUpperDataPort = 0x73 };
 DosBlock AllocateOrRefuse(uint32_t bytes)
 {
     DosBlock block = {DosAllocate(bytes)};
-    if (block.segment == 0) Refuse(73);
+    if (block.segment == 0) Refuse(MsgNotEnoughMemory);
     return block;
 }
 
@@ -40,7 +42,7 @@ void QuorinMain()
     CompareRegion2 = true;
     DosIgnoreBreak();
     DosFailCriticalErrors();
-    if (InProtectedMode()) Refuse(72);
+    if (InProtectedMode()) Refuse(MsgProtectedMode);
 
     SetFlatMode(true);
     DosAtExit(ExitCleanup);
@@ -52,7 +54,7 @@ void QuorinMain()
         DosExit(1);
     }
     BoardId = ReadBoardId();
-    if (BoardId < OldestSupportedBoard) Refuse(71);
+    if (BoardId < OldestSupportedBoard) Refuse(MsgNewerMachinesOnly);
     EnableTimerGate();
     PrepareBoardController(BoardId);
     if (RunOptions.passwordFileGiven) LoadPasswordFile();
@@ -63,9 +65,9 @@ void QuorinMain()
     if (MailboxPresent) MailboxHeaderRecord = AllocateOrRefuse(MailboxHeaderRecordSize);
 
     RequestRomInfo();  // the first answer is not trusted
-    if (!RequestRomInfo()) Refuse(71);
+    if (!RequestRomInfo()) Refuse(MsgNewerMachinesOnly);
     ImageSize = FlashBlockSizeField();
-    if (!UsableImageSize(ImageSize)) Refuse(71);
+    if (!UsableImageSize(ImageSize)) Refuse(MsgNewerMachinesOnly);
 
     if (RunOptions.mode != RunModeNone) RunUnattendedModes();
     RunInteractiveMode();

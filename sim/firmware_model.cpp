@@ -64,6 +64,7 @@ bool FirmwareModel::Serves(const Registers& regs)
 void FirmwareModel::HandleInt15(Registers& regs, uint8_t* buffer, uint16_t bufferSize)
 {
     bus_.Record(LogEntry{LogFirmwareCall, regs.a.x, regs.b.e, 0});
+    if (Lacks(regs.a.x)) return;
     buffer_ = buffer;
     bufferSize_ = bufferSize;
     for (const ServiceEntry& entry : Services) {
@@ -73,6 +74,14 @@ void FirmwareModel::HandleInt15(Registers& regs, uint8_t* buffer, uint16_t buffe
         }
     }
     Fail(regs, StatusUnsupported);
+}
+
+bool FirmwareModel::Lacks(uint16_t function) const
+{
+    for (uint8_t i = 0; i < profile_.missingFunctionCount; ++i) {
+        if (profile_.missingFunctions[i] == function) return true;
+    }
+    return false;
 }
 
 // The flash and mailbox commands: DS = F000h and the upper half of ECX zero.

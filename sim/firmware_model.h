@@ -74,6 +74,8 @@ public:
     void WriteCommand(Registers& regs, uint32_t block);
 
 private:
+    // A function the firmware lacks returns with registers and flags untouched.
+    bool Lacks(uint16_t function) const;
     // Address of the first block with a valid signature and checksum, or 0.
     uint32_t FindCommandBlock();
     bool PasswordMatches(const uint8_t* bytes, uint16_t size, uint16_t stride) const;

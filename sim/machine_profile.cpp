@@ -8,7 +8,7 @@
 
 namespace {
 
-enum ValueKind : uint8_t { Number, YesNo, Text, Region, Choice, FaultRule, PassList, Keys };
+enum ValueKind : uint8_t { Number, YesNo, Text, Region, Choice, FaultRule, PassList, FunctionList, Keys };
 
 struct ProfileKey {
     const char* name;
@@ -61,6 +61,7 @@ const ProfileKey ProfileKeys[] = {
     {"corrupt_read_passes", PassList, 0, FIELD(corruptReadPasses), 0, nullptr},
     {"corrupt_read_offset", Number, 4, FIELD(corruptReadOffset), FlashSizeLimit, nullptr},
     {"fail_read_pass", Number, 2, FIELD(failReadPass), 0xFFFF, nullptr},
+    {"missing_functions", FunctionList, 0, FIELD(missingFunctions), 0, nullptr},
     {"board_controller_busy_reads", Number, 1, FIELD(boardControllerBusyReads), 0xFF, nullptr},
     {"board_controller_stuck", YesNo, 1, FIELD(boardControllerStuck), 1, nullptr},
     {"board_controller_7f3b", Number, 1, FIELD(boardControllerLocation7F3B), 0xFF, nullptr},
@@ -113,6 +114,17 @@ const char* ApplyPassList(Span value, MachineProfile& profile)
     return nullptr;
 }
 
+const char* ApplyFunctionList(Span value, MachineProfile& profile)
+{
+    uint32_t numbers[MissingFunctionLimit];
+    bool valid = false;
+    const uint8_t count = ReadNumbers(value, numbers, MissingFunctionLimit, 0xFFFF, valid);
+    if (!valid || count == 0) return "expected up to 8 function numbers";
+    for (uint8_t i = 0; i < count; ++i) profile.missingFunctions[i] = uint16_t(numbers[i]);
+    profile.missingFunctionCount = count;
+    return nullptr;
+}
+
 const char* ApplyRegion(Span value, ProfileRegion& region)
 {
     uint32_t start = 0, size = 0;
@@ -159,6 +171,7 @@ const char* ApplyValue(const ProfileKey& key, Span value, MachineProfile& profil
         return "not one of the names this key takes";
     case FaultRule: return ApplyFaultRule(value, *reinterpret_cast<BankFault*>(field));
     case PassList: return ApplyPassList(value, profile);
+    case FunctionList: return ApplyFunctionList(value, profile);
     case Keys: return AddKeyScript(value, profile);
     }
     return "unknown value kind";

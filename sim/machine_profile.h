@@ -20,6 +20,8 @@
 //                            at flash offset 0) that deliver the byte at corrupt_read_offset inverted
 //   corrupt_read_offset = N  default 0x20000
 //   fail_read_pass = N       every read of pass N fails (0: none)
+//   missing_functions = AX [AX ...]   up to 8 int 15h functions the firmware lacks: it returns from
+//                            them with every register and flag as they came
 //   keys = TOKENS            the key script of int 16h; each keys line adds to it (at most 64 keys):
 //                            Esc Enter GreyEnter Tab Backspace F1 F10 Up GreyUp Down GreyDown Left Right
 //                            Delete, a code 0x4400, a text "abc" (one key per character), and @N: the keys
@@ -57,6 +59,7 @@ enum : uint8_t {
     IdentityTextSize = IdentityBufferSize - 1,
     ScriptedKeyLimit = 64,
     CorruptPassLimit = 8,
+    MissingFunctionLimit = 8,
 };
 enum : uint32_t {
     FlashSizeLimit = 0x1000000,
@@ -97,6 +100,8 @@ struct MachineProfile {
     uint8_t corruptReadPassCount;
     uint32_t corruptReadOffset;
     uint16_t failReadPass;  // 0: none
+    uint16_t missingFunctions[MissingFunctionLimit];
+    uint8_t missingFunctionCount;
     uint8_t boardControllerBusyReads;  // busy reads of register 82h after each command
     uint8_t boardControllerStuck;      // never ready
     uint8_t boardControllerLocation7F3B;

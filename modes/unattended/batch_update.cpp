@@ -2,32 +2,40 @@
 #include "modes/unattended/batch_update.h"
 
 #include "base/console.h"
-#include "engine/password.h"
-#include "modes/power_down.h"
+#include "base/messages.h"
 #include "base/run_options.h"
 #include "engine/compatibility.h"
-#include "modes/unattended/console_warnings.h"
-#include "engine/flash_transfer.h"
 #include "engine/image_file.h"
 #include "engine/update_procedure.h"
+#include "modes/unattended/alarm.h"
+#include "modes/unattended/console_checks.h"
+#include "modes/unattended/console_password.h"
+#include "modes/unattended/console_warnings.h"
+#include "platform/firmware.h"
 
 namespace {
 
 // The console shows the number of the 64 KB piece that holds the bank.
 void ShowBank(UpdatePass pass, uint16_t bank)
 {
-    static const uint16_t Messages[] = {19, 90, 21};  // by UpdatePass
+    static const MessageId Messages[] = {MsgUpdatingBank, MsgBufferingBank, MsgRecoveringBank};  // by UpdatePass
     PrintFormatted(Messages[pass], bank / 16);
 }
 
-void ShowUpdateFailed() { PrintMessagesAs("\n%s\n", 11); }
+void ShowUpdateFailed() { PrintMessagesAs("\n%s\n", MsgUpdateFailed); }
 void ShowLineEnd() { PrintText("\n"); }
-void ShowOlderImage() { PrintMessagesAs("\r%s\n%s\n", 37, 38); }
-void ShowRecoveryFailed() { PrintMessagesAs("\n%s\n", 12); }
+void ShowOlderImage() { PrintMessagesAs("\r%s\n%s\n", MsgOlderImage, MsgOlderImageEnd); }
+void ShowRecoveryFailed() { PrintMessagesAs("\n%s\n", MsgRecoveryFailed); }
 
 const UpdateReport BatchReport = {
     ShowBank, nullptr, nullptr, nullptr, ShowUpdateFailed, ShowLineEnd, ShowOlderImage, ShowLineEnd, ShowRecoveryFailed,
 };
+
+void ShowContentError()
+{
+    PrintMessageLine(MsgFileContentError);
+    PrintMessageLine(MsgFileContentErrorHint);
+}
 
 // Under /C or /! nobody may be watching the screen: call for attention first.
 uint8_t FailureEnd()
@@ -38,32 +46,40 @@ uint8_t FailureEnd()
 
 uint8_t ShowSuccess()
 {
-    PrintFormatted(20, ImageIdentity.fileName, ImageIdentity.newVersion);
-    PrintMessagesAs("%s %s\n", 52, 53);
-    PrintMessagesAs("\n%s\n%s\n%s\n%s\n", 82, 83, 84, 85);
+    PrintFormatted(MsgUpdatedFrom, ImageIdentity.fileName, ImageIdentity.newVersion);
+    PrintMessagesAs("%s %s\n", MsgNewBiosUsed, MsgNextPowerUp);
+    PrintMessagesAs("\n%s\n%s\n%s\n%s\n", MsgBlankScreen1, MsgBlankScreen2, MsgBlankScreen3, MsgBlankScreen4);
     EndFlashProgramming();
     return 0;
+}
+
+// The versions go into the two lines of the refusal.
+void ShowUpgradePathRefusal(const char* intermediate)
+{
+    FillVersionSlot(MsgIncompatibleVersion, ImageIdentity.currentVersion);
+    FillVersionSlot(MsgUpdateFirst, intermediate);
+    PrintMessageLine(MsgIncompatibleVersion);
+    PrintMessageLine(MsgUpdateFirst);
 }
 
 // False when the update must not go on; `status` then holds the exit status.
 bool PrepareUpdate(uint8_t& status)
 {
     status = 1;
-    if (!CheckAcPower() || !EnsureSetupPasswordOnConsole()) return false;
+    if (!RefuseUnlessOnAcPower() || !EnsureSetupPasswordOnConsole()) return false;
     if (!CheckImageFile()) {
-        PrintMessageLine(31);
+        PrintMessageLine(MsgCannotRead);
         return false;
     }
-    if (CheckUpgradePath(ImageIdentity.currentVersion, ImageIdentity.newVersion)) {
-        PrintMessageLine(41);
-        PrintMessageLine(42);
+    const char* intermediate = nullptr;
+    if (CheckUpgradePath(ImageIdentity.currentVersion, ImageIdentity.newVersion, intermediate)) {
+        ShowUpgradePathRefusal(intermediate);
         return false;
     }
-    PrintMessageLine(74);
+    PrintMessageLine(MsgReadingFile);
     if (LoadImage()) return true;
     if (!KeyMismatch && !OneWay && !OlderRefused) {
-        PrintMessageLine(39);
-        PrintMessageLine(40);
+        ShowContentError();
         return false;
     }
     if (OlderRefused) {
@@ -85,7 +101,9 @@ uint8_t RunBatchUpdate()
     switch (ProgramImage(BatchReport)) {
     case ProgrammingSucceeded: return ShowSuccess();
     case ProgrammingRefusedAsOlder: return FailureEnd();
-    case ProgrammingMailboxRefused: PrintMessagesAs("\r%s\n%s\n", 39, 40); return FailureEnd();
+    case ProgrammingMailboxRefused:
+        PrintMessagesAs("\r%s\n%s\n", MsgFileContentError, MsgFileContentErrorHint);
+        return FailureEnd();
     case ProgrammingSecondPassFailed: ShowUpdateFailed(); return FailureEnd();
     case ProgrammingRefusedAsOlderRecovered:
     case ProgrammingAttemptsFailed: break;

@@ -1,7 +1,11 @@
 // The batch update's password step: verify what the buffer holds, else ask up to three times.
+#include "modes/unattended/console_password.h"
+
 #include "base/console.h"
-#include "engine/password.h"
+#include "base/messages.h"
 #include "engine/image_file.h"
+#include "engine/password.h"
+#include "platform/firmware.h"
 #include "tui/keyboard.h"
 
 namespace {
@@ -11,8 +15,8 @@ enum : uint8_t { ConsoleTries = 3 };
 // Cell form, up to 33 characters; Enter and Escape both end the input and submit it.
 void AskSetupPasswordOnConsole()
 {
-    for (uint8_t i = 0; i < PasswordBufferSize; ++i) PasswordBuffer[i] = 0;
-    PrintMessage(18);
+    ClearPasswordBuffer();
+    PrintMessage(MsgEnterSetupPasswordPrompt);
     PasswordLength = 0;
     uint8_t cell = 0;
     while (cell < PasswordCells) {

@@ -2,35 +2,26 @@
 #include "modes/unattended/console_warnings.h"
 
 #include "base/console.h"
+#include "base/messages.h"
 #include "platform/firmware.h"
 
 namespace {
 
-KeyCode WarnAndAsk(uint16_t firstMessage, uint16_t lastMessage)
+KeyCode WarnAndAsk(MessageId firstLine, MessageId lastLine)
 {
     PrintText("\n\n");
-    for (uint16_t number = firstMessage; number <= lastMessage; ++number) PrintMessageLine(number);
+    for (uint16_t number = firstLine; number <= lastLine; ++number) PrintMessageLine(number);
     PrintText("\n\n");
-    PrintMessagesAs("%s %s\n", 59, 62);
+    PrintMessagesAs("%s %s\n", MsgPress, MsgContinueOrCancel);
     return ReadKey();
-}
-
-bool FirmwareSuppressesOneWayWarning()
-{
-    Registers regs = {};
-    regs.a.x = 0xE845;
-    regs.b.x = 0x0000;
-    regs.c.x = 0x00A5;
-    CallFirmware(regs);
-    return !regs.carry && regs.b.h == 1;
 }
 
 }  // namespace
 
-KeyCode ShowKeyMismatchWarning() { return WarnAndAsk(77, 81); }
+KeyCode ShowKeyMismatchWarning() { return WarnAndAsk(MsgKeyMismatch1, MsgKeyMismatch5); }
 
 KeyCode ShowOneWayWarning()
 {
-    if (FirmwareSuppressesOneWayWarning()) return KeyF10;
-    return WarnAndAsk(88, 89);
+    if (OneWayWarningSuppressed()) return KeyF10;
+    return WarnAndAsk(MsgOneWay1, MsgOneWay2);
 }

@@ -1,10 +1,12 @@
 // The unattended road: the mode's procedure, the CMOS reset, then the exit or the power-down.
 #include "base/console.h"
+#include "base/messages.h"
+#include "base/run_options.h"
 #include "engine/exit_cleanup.h"
 #include "modes/modes.h"
 #include "modes/power_down.h"
-#include "base/run_options.h"
 #include "modes/unattended/batch_update.h"
+#include "modes/unattended/microcode_update.h"
 #include "platform/firmware.h"
 #include "platform/platform.h"
 
@@ -20,15 +22,6 @@ const ModeProcedure ModeProcedures[] = {
     {RunModeMicrocode, RunMicrocodeUpdate},
 };
 
-bool ResetCmos()
-{
-    Registers regs = {};
-    regs.a.x = 0xE841;
-    regs.b.x = 0x0001;
-    CallFirmware(regs);
-    return !regs.carry;
-}
-
 }  // namespace
 
 void RunUnattendedModes()
@@ -38,7 +31,7 @@ void RunUnattendedModes()
         if (procedure.mode == RunOptions.mode) status = procedure.run();
     }
     if (RunOptions.cmosReset && !ResetCmos()) {
-        PrintMessageLine(17);
+        PrintMessageLine(MsgCmosResetFailed);
         // A script running /X alone must see that the reset did not happen; after /U or /M
         // their own status stands.
         if (RunOptions.mode == RunModeCmosResetOnly) status = 1;

@@ -66,6 +66,18 @@ TEST(MessageCatalogue, OnlyTheProgressAndUpgradePathTextsAreWritable)
     }
 }
 
+TEST(FillVersionSlot, PutsVersionsOfFourOrFiveCharactersAndCanBeRepeated)
+{
+    FillVersionSlot(MsgIncompatibleVersion, "F.14");
+    EXPECT_STREQ(MessageText(MsgIncompatibleVersion), "BIOS version F.14 is incompatible with this update");
+    FillVersionSlot(MsgIncompatibleVersion, "10.05");
+    EXPECT_STREQ(MessageText(MsgIncompatibleVersion), "BIOS version 10.05 is incompatible with this update");
+    FillVersionSlot(MsgIncompatibleVersion, "F.1");
+    EXPECT_STREQ(MessageText(MsgIncompatibleVersion), "BIOS version F.1 is incompatible with this update");
+    FillVersionSlot(MsgUpdateFirst, "0F.1A");
+    EXPECT_STREQ(MessageText(MsgUpdateFirst), "Please update to BIOS version 0F.1A first");
+}
+
 TEST(FormatText, FormatsTheCatalogueConversions)
 {
     const struct {

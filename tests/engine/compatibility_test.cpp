@@ -63,16 +63,10 @@ TEST(CheckUpgradePath, RefusesOnlyAJumpOverTheIntermediateVersion)
     };
     for (const Case& c : cases) {
         BoardId = c.board;
-        EXPECT_EQ(CheckUpgradePath(c.current, c.image), c.refused) << c.current << " -> " << c.image;
-        if (!c.refused) continue;
-        EXPECT_EQ(std::string(MessageText(41)), std::string("BIOS version ") + c.current + " is incompatible with this update");
-        EXPECT_EQ(std::string(MessageText(42)), std::string("Please update to BIOS version ") + c.rowVersion + " first");
+        const char* intermediate = nullptr;
+        EXPECT_EQ(CheckUpgradePath(c.current, c.image, intermediate), c.refused) << c.current << " -> " << c.image;
+        if (c.refused) EXPECT_STREQ(intermediate, c.rowVersion) << c.current << " -> " << c.image;
     }
-    // A five-character version fits the slot too, and a later fill replaces it whole.
-    FillVersionSlot(41, "10.05");
-    EXPECT_EQ(std::string(MessageText(41)), "BIOS version 10.05 is incompatible with this update");
-    FillVersionSlot(41, "F.1");
-    EXPECT_EQ(std::string(MessageText(41)), "BIOS version F.1 is incompatible with this update");
 }
 
 // A loaded image and the saved current BIOS in the work areas, as LoadImage leaves them.

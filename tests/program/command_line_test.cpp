@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "base/run_options.h"
+#include "program/command_line.h"
 #include "platform/host/virtual_notebook.h"
 #include "tests/support/notebook.h"
 

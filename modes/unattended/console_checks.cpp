@@ -1,0 +1,14 @@
+// Refusals the unattended procedures share, said on the console.
+#include "modes/unattended/console_checks.h"
+
+#include "base/console.h"
+#include "base/messages.h"
+#include "engine/compatibility.h"
+
+bool RefuseUnlessOnAcPower()
+{
+    if (CheckAcPower()) return true;
+    PrintMessageLine(MsgAcPowerNeeded);
+    PrintMessageLine(MsgAcPowerNeededEnd);
+    return false;
+}

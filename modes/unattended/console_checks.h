@@ -1,0 +1,5 @@
+// Refusals the unattended procedures share, said on the console.
+#pragma once
+
+// Not on AC power: says why and returns false.
+bool RefuseUnlessOnAcPower();

@@ -1,0 +1,31 @@
+// The password file named by /P: read, decoded, verified, or the program ends.
+#include "program/password_file.h"
+
+#include "base/console.h"
+#include "base/messages.h"
+#include "base/open_files.h"
+#include "base/run_options.h"
+#include "engine/password.h"
+#include "platform/firmware.h"
+#include "platform/platform.h"
+
+namespace {
+
+[[noreturn]] void RefuseFile(MessageId message)
+{
+    PrintMessageLine(message);
+    DosExit(1);
+}
+
+}  // namespace
+
+void LoadPasswordFile()
+{
+    const int16_t file = OpenProgramFile(RunOptions.passwordFileName);
+    if (file < 0) RefuseFile(MsgPasswordFileMissing);
+    uint8_t bytes[PasswordFileReadLength] = {};
+    const int32_t read = DosReadFile(file, bytes, PasswordFileReadLength);
+    CloseProgramFile(file);
+    if (!DecodePasswordFile(bytes, read)) RefuseFile(MsgPasswordFileInvalid);
+    if (IsPasswordRefusal(VerifySetupPassword())) RefuseFile(MsgPasswordFileInvalid);
+}
