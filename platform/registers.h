@@ -15,10 +15,11 @@ union Register32 {
 };
 
 // The register record of a software interrupt. Build it fresh (zeroed) for every call.
-// DS and ES: 0 means the program's own data segment.
+// DS and ES: 0 means the program's own data segment. Carry goes in and comes back: a call that
+// reports failure through carry sets it first, so a handler that does not exist reads as failure.
 struct Registers {
     Register32 a, b, c, d, si, di;
     uint16_t ds, es;
-    uint8_t carry;
+    uint8_t carry;  // in and out
     uint8_t zero;  // out only: the zero flag (the keyboard status call answers through it)
 };
