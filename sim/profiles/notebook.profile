@@ -40,6 +40,7 @@ password_refusal_status = 0x80   # AH of E822h BL=06h for a wrong password (80h 
 # corrupt_read_offset = 0x20000
 # fail_read_pass = 4                  every read of this pass fails
 # fail_info_commands = 1              the first n information commands fail with fail_info_status
+# missing_functions = 0xE863 0xE841   functions the firmware lacks: it returns with registers and flags untouched
 
 # Keys for int 16h, typed in order; each keys line adds to the script (at most 64 keys). Names: Esc
 # Enter GreyEnter Tab Backspace F1 F10 Up GreyUp Down GreyDown Left Right Delete; codes like 0x4400;

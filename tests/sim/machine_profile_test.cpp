@@ -85,6 +85,7 @@ TEST(MachineProfile, ReadsTheFirmwareFlashAndKeyboardKeys)
                       "corrupt_read_passes = 2 3 9\n"
                       "corrupt_read_offset = 0x14000\n"
                       "fail_read_pass = 4\n"
+                      "missing_functions = 0xE863 0xE841\n"
                       "keys = Esc \"a 1\" @1500 0x4400\n"
                       "keys = @2000 GreyEnter   # a second line adds to the script\n",
                       profile, error))
@@ -98,6 +99,9 @@ TEST(MachineProfile, ReadsTheFirmwareFlashAndKeyboardKeys)
     EXPECT_EQ(profile.oneWayQuery, OneWaySuppress);
     EXPECT_EQ(profile.cmosReset, 0);
     EXPECT_EQ(profile.powerControl, PowerControlIgnored);
+    ASSERT_EQ(profile.missingFunctionCount, 2);
+    EXPECT_EQ(profile.missingFunctions[0], 0xE863);
+    EXPECT_EQ(profile.missingFunctions[1], 0xE841);
     EXPECT_EQ(profile.passwordRefusalStatus, 0x81);
     EXPECT_EQ(profile.failWrite.active, 1);
     EXPECT_EQ(profile.failWrite.bank, 5);
@@ -156,6 +160,8 @@ TEST(MachineProfile, ReportsBadFirmwareFlashAndKeyboardLines)
         {"corrupt_read_passes = 0\n", 1, "read passes count from 1"},
         {"corrupt_read_passes = 1 2 3 4 5 6 7 8 9\n", 1, "expected up to 8 pass numbers"},
         {"corrupt_read_passes =\n", 1, "expected up to 8 pass numbers"},
+        {"missing_functions = 0x10000\n", 1, "expected up to 8 function numbers"},
+        {"missing_functions = 1 2 3 4 5 6 7 8 9\n", 1, "expected up to 8 function numbers"},
         {"flash_size = 0x10000\ncorrupt_read_passes = 1\n", 2, "corrupt_read_offset lies beyond the flash"},  // the default offset lies beyond 64 KB
         {"corrupt_read_passes = 1\n\nflash_size = 0x10000\n", 3, "corrupt_read_offset lies beyond the flash"},
         {"flash_size = 0x1000001\n", 1, "number out of range"},
