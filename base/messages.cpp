@@ -1,4 +1,4 @@
-// The message catalogue: 91 fixed texts; 27, 41 and 42 live in writable storage.
+// The message catalogue: 94 fixed texts; 27, 41 and 42 live in writable storage.
 #include "base/messages.h"
 
 namespace {
@@ -138,6 +138,9 @@ const char* const MessageCatalogue[MessageCount] = {
     "WARNING: After installing this BIOS version onto the system,",
     "prior BIOS versions cannot be installed onto the system.",
     "\rBuffering bank %d",
+    "Original BIOS restored",
+    "Original Microcode restored",
+    "Error: the current BIOS reads differently each time",
 };
 
 }  // namespace

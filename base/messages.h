@@ -96,11 +96,15 @@ enum MessageId : uint16_t {
     MsgOneWay1 = 88,
     MsgOneWay2 = 89,
     MsgBufferingBank = 90,
+    // Beyond the original catalogue: what a recovery or a saving read ended with.
+    MsgOriginalRestored = 91,
+    MsgMicrocodeRestored = 92,
+    MsgSavedBiosUnreadable = 93,
 };
 
-enum : uint16_t { MessageCount = 91 };
+enum : uint16_t { MessageCount = 94 };
 
-// Callers pass only numbers from 0 to 90; the accessor does not check the range.
+// Callers pass only numbers below MessageCount; the accessor does not check the range.
 const char* MessageText(uint16_t number);
 // Writable storage behind messages 27, 41 and 42, which their owners change in place.
 char* WritableMessageText(uint16_t number);

@@ -5,14 +5,17 @@
 #include "engine/compatibility.h"
 #include "engine/file_staging.h"
 #include "engine/flash_transfer.h"
+#include "engine/physical_copy.h"
+#include "engine/update_procedure.h"
 #include "platform/firmware.h"
 #include "platform/platform.h"
 
 ImageIdentityRecord ImageIdentity = {"68xxx.BIN", false, 0, {}, "", ""};
+bool SavedBiosUnreadable;
 
 namespace {
 
-enum : uint8_t { HeaderReadLength = 31, HeaderFieldsLength = 14 };
+enum : uint8_t { HeaderReadLength = 31, HeaderFieldsLength = 14, SavingReads = 4 };
 
 const char SigTag[4] = {'$', 'S', 'I', 'G'};
 
@@ -91,6 +94,22 @@ bool ReadFileHeader(int16_t file, uint8_t* header)
     return true;
 }
 
+// The saved copy is all a recovery has: two reads must agree before it counts. A read that fails
+// ends the loading; reads that differ are tried again a few times.
+bool SaveCurrentBios()
+{
+    if (!ReadFlash(SavedBiosArea)) return false;
+    for (uint8_t read = 1; read < SavingReads; ++read) {
+        if (!ReadFlash(ReadBackArea)) return false;
+        bool same = true;
+        for (uint16_t bank = 0; same && bank < ImageSize / BankSize; ++bank) same = BankMatches(ReadBackArea, SavedBiosArea, bank);
+        if (same) return true;
+        CopyPhysical(SavedBiosArea, ReadBackArea, ImageSize);
+    }
+    SavedBiosUnreadable = true;
+    return false;
+}
+
 }  // namespace
 
 bool LocateImage(const char* extension)
@@ -130,7 +149,8 @@ bool CheckImageFile()
 bool LoadImage()
 {
     ClearCompatibilityFlags();
-    if (!ReadFlash(SavedBiosArea)) return false;
+    SavedBiosUnreadable = false;
+    if (!SaveCurrentBios()) return false;
     const int16_t file = OpenProgramFile(ImageIdentity.fileName);
     if (file < 0) return false;
     const bool loaded = StageFileInNewImageArea(file, ImageSize);

@@ -22,6 +22,8 @@ struct ImageIdentityRecord {
 };
 
 extern ImageIdentityRecord ImageIdentity;
+// Set by LoadImage when no two reads of the current flash agreed: nothing may be written.
+extern bool SavedBiosUnreadable;
 
 // Asks the firmware which BIOS runs and names the image file after it, with `extension` (".BIN").
 bool LocateImage(const char* extension);

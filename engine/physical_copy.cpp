@@ -15,6 +15,8 @@ void MovePhysical(uint32_t destination, uint32_t source, uint32_t count)
 
 }  // namespace
 
+void CopyPhysical(uint32_t destination, uint32_t source, uint32_t count) { MovePhysical(destination, source, count); }
+
 void CopyFromPhysical(uint32_t conventional, uint32_t base, uint32_t offset, uint32_t count)
 {
     MovePhysical(conventional, base + offset, count);

@@ -1,14 +1,16 @@
 // The update skeleton: flash begin, attempts with their first pass and second pass or
-// verification, and the recovery from SavedBiosArea.
+// verification, and the recovery from SavedBiosArea, checked by reading it back.
 #include "engine/update_procedure.h"
 
 #include "engine/flash_transfer.h"
 #include "engine/physical_copy.h"
 #include "platform/firmware.h"
 
+bool OriginalRestored;
+
 namespace {
 
-enum : uint8_t { Attempts = 3 };
+enum : uint8_t { Attempts = 3, BankTries = 3, RecoveryRounds = 3 };
 
 enum FirstPassResult : uint8_t { FirstPassComplete, FirstPassFailed, FirstPassRefusedAsOlder };
 
@@ -27,6 +29,15 @@ void NotifyBankStarting(const UpdateReport& report, UpdatePass pass, uint16_t ba
 void NotifyBankDone(const UpdateReport& report, uint16_t bank)
 {
     if (report.bankDone != nullptr) report.bankDone(bank, BankCount());
+}
+
+// A bank the firmware would not take may take the same data when asked again.
+bool WriteBankTrying(uint16_t bank, bool dataOmitted)
+{
+    for (uint8_t attempt = 0; attempt < BankTries; ++attempt) {
+        if (WriteBank(bank, dataOmitted)) return true;
+    }
+    return false;
 }
 
 // `programmed` records that the block path has changed the flash since the begin call.
@@ -51,34 +62,73 @@ bool RunSecondPass(const UpdateReport& report)
     Notify(report.secondPassStarting);
     for (uint16_t bank = 0; bank < BankCount(); ++bank) {
         NotifyBankStarting(report, PassUpdating, bank);
-        if (!WriteBank(bank, true)) return false;
+        if (!WriteBankTrying(bank, true)) return false;
         NotifyBankDone(report, bank);
     }
     return true;
 }
 
-// Writes SavedBiosArea back bank by bank; a failed bank ends the recovery there.
+// The mailbox takes every bank of the saved contents again before it programs any.
+bool BufferSavedBios(const UpdateReport& report)
+{
+    for (uint8_t attempt = 0; attempt < Attempts; ++attempt) {
+        MailboxCommand(MailboxBegin);
+        bool complete = true;
+        for (uint16_t bank = 0; bank < BankCount() && complete; ++bank) {
+            NotifyBankStarting(report, PassBuffering, bank);
+            complete = WriteBankTrying(bank, false);
+        }
+        if (complete && MailboxReply == MailboxAcceptanceCode) return true;
+    }
+    return false;
+}
+
+// Every bank is tried, also after one that failed: each bank written back is one less that differs.
+void WriteSavedBanks(const UpdateReport& report)
+{
+    for (uint16_t bank = 0; bank < BankCount(); ++bank) {
+        NotifyBankStarting(report, PassRecovering, bank);
+        if (WriteBankTrying(bank, MailboxPresent)) NotifyBankDone(report, bank);
+    }
+}
+
+// Rewrites the banks that do not read back as saved. True when none differed.
+bool RewriteDifferingBanks()
+{
+    if (!ReadFlash(ReadBackArea)) return false;
+    bool whole = true;
+    for (uint16_t bank = 0; bank < BankCount(); ++bank) {
+        if (BankMatches(ReadBackArea, SavedBiosArea, bank)) continue;
+        whole = false;
+        WriteBankTrying(bank, MailboxPresent);
+    }
+    return whole;
+}
+
+// Writes SavedBiosArea back through NewImageArea, then reads it back until it is whole.
 void RecoverSavedBios(const UpdateReport& report)
 {
     Notify(report.recoveryStarting);
     const uint32_t buffer = LinearAddress(TransferBuffer);
-    for (uint16_t bank = 0; bank < BankCount(); ++bank) {
-        const uint32_t offset = uint32_t(bank) * BankSize;
-        CopyFromPhysical(buffer, SavedBiosArea, offset, BankSize);
-        CopyToPhysical(buffer, NewImageArea, offset, BankSize);
-        NotifyBankStarting(report, PassRecovering, bank);
-        if (!WriteBank(bank, false)) {
-            Notify(report.recoveryWriteFailed);
-            return;
-        }
-        NotifyBankDone(report, bank);
+    for (uint32_t offset = 0; offset < ImageSize; offset += FlashPieceSize) {
+        const uint32_t left = ImageSize - offset;
+        const uint32_t piece = left < FlashPieceSize ? left : FlashPieceSize;
+        CopyFromPhysical(buffer, SavedBiosArea, offset, piece);
+        CopyToPhysical(buffer, NewImageArea, offset, piece);
     }
+    OriginalRestored = false;
+    if (!MailboxPresent || BufferSavedBios(report)) {
+        WriteSavedBanks(report);
+        for (uint8_t round = 0; round < RecoveryRounds && !OriginalRestored; ++round) OriginalRestored = RewriteDifferingBanks();
+    }
+    if (report.recoveryEnded != nullptr) report.recoveryEnded(OriginalRestored);
 }
 
 }  // namespace
 
 ProgrammingOutcome ProgramImage(const UpdateReport& report)
 {
+    OriginalRestored = false;
     if (MailboxPresent) MailboxCommand(MailboxBegin);
     BeginFlashProgramming();
     bool programmed = false;
@@ -95,11 +145,15 @@ ProgrammingOutcome ProgramImage(const UpdateReport& report)
         if (firstPass == FirstPassFailed) continue;
         if (MailboxPresent) {
             if (MailboxReply != MailboxAcceptanceCode) return ProgrammingMailboxRefused;
-            return RunSecondPass(report) ? ProgrammingSucceeded : ProgrammingSecondPassFailed;
+            if (RunSecondPass(report)) return ProgrammingSucceeded;
+            Notify(report.secondPassFailed);
+            RecoverSavedBios(report);
+            return ProgrammingSecondPassFailed;
         }
         if (VerifyFlash()) return ProgrammingSucceeded;
         Notify(report.verificationFailed);
     }
+    // The mailbox's first pass only buffers: the flash is as it was.
     if (MailboxPresent) MailboxCommand(MailboxEnd);
     else RecoverSavedBios(report);
     return ProgrammingAttemptsFailed;

@@ -15,20 +15,27 @@ struct UpdateReport {
     void (*firstPassWriteFailed)();
     void (*verificationFailed)();
     void (*refusedAsOlder)();
+    void (*secondPassFailed)();
     void (*recoveryStarting)();
-    void (*recoveryWriteFailed)();
+    // After the recovery's read-back: whether the flash holds the saved contents again.
+    void (*recoveryEnded)(bool restored);
 };
 
 enum ProgrammingOutcome : uint8_t {
     ProgrammingSucceeded,
     ProgrammingRefusedAsOlder,           // the firmware refused the image before anything was programmed
     ProgrammingRefusedAsOlderRecovered,  // refused after banks were programmed: saved contents written back
-    ProgrammingMailboxRefused,           // the buffered image was not accepted
-    ProgrammingSecondPassFailed,
+    ProgrammingMailboxRefused,           // the buffered image was not accepted; nothing was programmed
+    ProgrammingSecondPassFailed,         // a bank could not be programmed: saved contents written back
     ProgrammingAttemptsFailed,           // three attempts failed; the block path wrote the saved contents back
 };
+
+// After an outcome that wrote the saved contents back: whether the read-back found them whole.
+extern bool OriginalRestored;
 
 // From the flash begin call to the outcome; the flash end call is the variant's.
 ProgrammingOutcome ProgramImage(const UpdateReport& report);
 // Reads the flash back and compares it with NewImageArea where the regions ask for it.
 bool VerifyFlash();
+// Whether bank n holds the same bytes at `area` as at `reference`.
+bool BankMatches(uint32_t area, uint32_t reference, uint16_t bank);

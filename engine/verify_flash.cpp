@@ -47,3 +47,12 @@ bool VerifyFlash()
     }
     return true;
 }
+
+bool BankMatches(uint32_t area, uint32_t reference, uint16_t bank)
+{
+    const uint32_t first = uint32_t(bank) * BankSize;
+    for (uint32_t offset = first; offset < first + BankSize; offset += 4) {
+        if (ReadPhysDword(area + offset) != ReadPhysDword(reference + offset)) return false;
+    }
+    return true;
+}

@@ -124,7 +124,8 @@ void FirmwareModel::ReadCommand(Registers& regs, uint32_t block)
     const uint32_t corrupt = profile_.corruptReadOffset;
     if (CorruptsThisPass() && corrupt >= offset && corrupt - offset < size) {
         const uint32_t address = buffer + (corrupt - offset);
-        bus_.WriteByte(address, uint8_t(~bus_.ReadByte(address)));
+        // Changed differently in each pass, as a flaky read would be: no two bad reads agree.
+        bus_.WriteByte(address, uint8_t(bus_.ReadByte(address) ^ (1 + readPass_ % 255)));
     }
     Succeed(regs);
 }

@@ -17,7 +17,8 @@
 //                            command 10h) fails with AH=STATUS the first TIMES times (absent or 0: always)
 //   fail_buffer = BANK STATUS [TIMES]  the same for mailbox command 5
 //   corrupt_read_passes = N [N ...]    up to 8 read passes (counted from 1; a pass begins with each read
-//                            at flash offset 0) that deliver the byte at corrupt_read_offset inverted
+//                            at flash offset 0) that deliver the byte at corrupt_read_offset changed:
+//                            XOR 1 + (pass mod 255), so no two bad reads agree
 //   corrupt_read_offset = N  default 0x20000
 //   fail_read_pass = N       every read of pass N fails (0: none)
 //   missing_functions = AX [AX ...]   up to 8 int 15h functions the firmware lacks: it returns from

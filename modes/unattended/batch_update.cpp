@@ -25,10 +25,11 @@ void ShowBank(UpdatePass pass, uint16_t bank)
 void ShowUpdateFailed() { PrintMessagesAs("\n%s\n", MsgUpdateFailed); }
 void ShowLineEnd() { PrintText("\n"); }
 void ShowOlderImage() { PrintMessagesAs("\r%s\n%s\n", MsgOlderImage, MsgOlderImageEnd); }
-void ShowRecoveryFailed() { PrintMessagesAs("\n%s\n", MsgRecoveryFailed); }
+void ShowRecoveryEnded(bool restored) { PrintMessagesAs("\n%s\n", restored ? MsgOriginalRestored : MsgRecoveryFailed); }
 
 const UpdateReport BatchReport = {
-    ShowBank, nullptr, nullptr, nullptr, ShowUpdateFailed, ShowLineEnd, ShowOlderImage, ShowLineEnd, ShowRecoveryFailed,
+    ShowBank,       nullptr,          nullptr,        nullptr,     ShowUpdateFailed, ShowLineEnd,
+    ShowOlderImage, ShowUpdateFailed, ShowLineEnd,    ShowRecoveryEnded,
 };
 
 void ShowContentError()
@@ -78,6 +79,10 @@ bool PrepareUpdate(uint8_t& status)
     }
     PrintMessageLine(MsgReadingFile);
     if (LoadImage()) return true;
+    if (SavedBiosUnreadable) {
+        PrintMessageLine(MsgSavedBiosUnreadable);
+        return false;
+    }
     if (!KeyMismatch && !OneWay && !OlderRefused) {
         ShowContentError();
         return false;
@@ -104,7 +109,7 @@ uint8_t RunBatchUpdate()
     case ProgrammingMailboxRefused:
         PrintMessagesAs("\r%s\n%s\n", MsgFileContentError, MsgFileContentErrorHint);
         return FailureEnd();
-    case ProgrammingSecondPassFailed: ShowUpdateFailed(); return FailureEnd();
+    case ProgrammingSecondPassFailed:
     case ProgrammingRefusedAsOlderRecovered:
     case ProgrammingAttemptsFailed: break;
     }

@@ -36,7 +36,7 @@ password_refusal_status = 0x80   # AH of E822h BL=06h for a wrong password (80h 
 # Faults on demand (all off by default):
 # fail_write = BANK STATUS [TIMES]    the write of 4 KB bank BANK fails with STATUS, TIMES times (0: always)
 # fail_buffer = BANK STATUS [TIMES]   the same for the mailbox's buffering command
-# corrupt_read_passes = 2 3           these read passes deliver the byte at corrupt_read_offset inverted
+# corrupt_read_passes = 2 3           these read passes deliver the byte at corrupt_read_offset changed
 # corrupt_read_offset = 0x20000
 # fail_read_pass = 4                  every read of this pass fails
 # fail_info_commands = 1              the first n information commands fail with fail_info_status

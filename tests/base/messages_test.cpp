@@ -35,6 +35,8 @@ TEST(MessageCatalogue, HoldsExactlyTheNumberedTexts)
         {86, "If your system is enrolled with Intel Anti-Theft (AT), "},
         {89, "prior BIOS versions cannot be installed onto the system."},
         {90, "\rBuffering bank %d"},
+        {91, "Original BIOS restored"},
+        {93, "Error: the current BIOS reads differently each time"},
     };
     for (const auto& sample : samples) EXPECT_EQ(std::string(MessageText(sample.number)), sample.text) << sample.number;
     EXPECT_EQ(std::string(MessageText(49)).size(), 21u);

@@ -117,11 +117,11 @@ INSTANTIATE_TEST_SUITE_P(
         DosCase{"MailboxPath", [](UpdateMachine& m) { m.profile = {"mailbox = yes"}; }, "/U", "", 0, "", Updated,
                 FlashEnd::AsImage},
         DosCase{"VerificationFailsTwiceThenSucceeds",
-                [](UpdateMachine& m) { m.profile = {"corrupt_read_passes = 2 3", "corrupt_read_offset = 0x14000"}; },
+                [](UpdateMachine& m) { m.profile = {"corrupt_read_passes = 3 4", "corrupt_read_offset = 0x14000"}; },
                 "/U", "", 0, "", Updated, FlashEnd::AsImage},
         DosCase{"ThreeFailuresThenRecovery",
-                [](UpdateMachine& m) { m.profile = {"corrupt_read_passes = 2 3 4", "corrupt_read_offset = 0x14000"}; },
-                "/U", "", 1, "", "\rRecovering original bank 1", FlashEnd::AsBefore},
+                [](UpdateMachine& m) { m.profile = {"corrupt_read_passes = 3 4 5", "corrupt_read_offset = 0x14000"}; },
+                "/U", "", 1, "", "\rRecovering original bank 1\r\nOriginal BIOS restored\r\n", FlashEnd::AsBefore},
         DosCase{"UpgradePathRefused",
                 [](UpdateMachine& m) {
                     m.profile = {"board_id = 0x0412"};
@@ -149,8 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
         DosCase{"ResetAndPowerCycleAfterTheUpdate", [](UpdateMachine&) {}, "/U /X /C", "", -1, "cycle", Updated,
                 FlashEnd::AsImage},
         DosCase{"AlarmUntilAKeyThenPowerCycle",
-                [](UpdateMachine& m) { m.profile = {"corrupt_read_passes = 2 3 4", "corrupt_read_offset = 0x14000"}; },
-                "/U /C", "Enter", -1, "cycle", "\rRecovering original bank 1\a", FlashEnd::AsBefore},
+                [](UpdateMachine& m) { m.profile = {"corrupt_read_passes = 3 4 5", "corrupt_read_offset = 0x14000"}; },
+                "/U /C", "Enter", -1, "cycle", "Original BIOS restored\r\n\a", FlashEnd::AsBefore},
         // The identity texts come back through the caller's DS:SI buffer.
         DosCase{"NamesFromTheFallbackAnswer",
                 [](UpdateMachine& m) { m.profile = {"identity_header = no", "identity_second = 68ABC 1.00"}; }, "/U", "",

@@ -53,7 +53,7 @@ TEST(BatchUpdate, BlockPathProgramsVerifiesAndKeepsTheLogoOfAOneMegabyteFlash)
                                       "int15 E84B ebx=00000005",     // identity, before the password step
                                       "int15 E822 ebx=00000006",     // password verification
                                       "int15 E84B ebx=00000005",     // identity, for the file check
-                                      "flash read x16",             // the current flash saved
+                                      "flash read x32",             // the current flash saved, read twice
                                       "int15 E822 ebx=00000008",    // flash begin
                                       "flash write x256",
                                       "flash read x16",             // verification
@@ -65,8 +65,8 @@ TEST(BatchUpdate, BlockPathProgramsVerifiesAndKeepsTheLogoOfAOneMegabyteFlash)
 TEST(BatchUpdate, VerificationFailureThenSuccessWritesTheImageTwice)
 {
     UpdateMachine machine;
-    // Read pass 1 saves the current flash; pass 2 is the first read-back.
-    machine.profile = {"corrupt_read_passes = 2", "corrupt_read_offset = 0x14000"};
+    // Read passes 1 and 2 save the current flash; pass 3 is the first read-back.
+    machine.profile = {"corrupt_read_passes = 3", "corrupt_read_offset = 0x14000"};
     const UpdateResult result = RunUpdate(machine, {"/u"});
 
     ASSERT_TRUE(result.run.exited) << result.run.fault;
@@ -79,7 +79,7 @@ TEST(BatchUpdate, VerificationFailureThenSuccessWritesTheImageTwice)
 TEST(BatchUpdate, FailedReadBackCountsAsAFailedAttempt)
 {
     UpdateMachine machine;
-    machine.profile = {"fail_read_pass = 2"};
+    machine.profile = {"fail_read_pass = 3"};
     const UpdateResult result = RunUpdate(machine, {"/u"});
 
     ASSERT_TRUE(result.run.exited) << result.run.fault;
@@ -91,7 +91,7 @@ TEST(BatchUpdate, FailedReadBackCountsAsAFailedAttempt)
 TEST(BatchUpdate, ThreeFailedAttemptsWriteTheSavedBiosBackWithTheImagesMarker)
 {
     UpdateMachine machine;
-    machine.profile = {"corrupt_read_passes = 2 3 4", "corrupt_read_offset = 0x14000"};
+    machine.profile = {"corrupt_read_passes = 3 4 5", "corrupt_read_offset = 0x14000"};
     machine.image->marker = OneWayMarker{MarkerPlace::AtStart, 0x0000};  // a marker that asks for nothing
     const UpdateResult result = RunUpdate(machine, {"/u"});
 
@@ -99,7 +99,8 @@ TEST(BatchUpdate, ThreeFailedAttemptsWriteTheSavedBiosBackWithTheImagesMarker)
     EXPECT_EQ(result.run.exitCode, 1);
     std::string attempts;
     for (int i = 0; i < 3; ++i) attempts += BankLines("Updating bank", SmallBanks) + "\r\n";
-    EXPECT_EQ(result.run.output, Reading + attempts + "\r\n" + BankLines("Recovering original bank", SmallBanks));
+    EXPECT_EQ(result.run.output,
+              Reading + attempts + "\r\n" + BankLines("Recovering original bank", SmallBanks) + "\r\nOriginal BIOS restored\r\n");
     EXPECT_TRUE(SameBytes(result.flashAfter, WithWord(result.flashBefore, 0, 0x00005A5A)))
         << "the flash as it was, with the image's marker";
     const std::vector<std::string> calls = CallSummary(result.run);
@@ -121,7 +122,7 @@ TEST_P(VerificationSkips, DifferenceOutsideTheComparedWords)
 {
     UpdateMachine machine;
     machine.profile = GetParam().profile;
-    machine.profile.push_back("corrupt_read_passes = 2 3 4");
+    machine.profile.push_back("corrupt_read_passes = 3 4 5");
     const UpdateResult result = RunUpdate(machine, {"/u"});
     ASSERT_TRUE(result.run.exited) << result.run.fault;
     EXPECT_EQ(result.run.exitCode, 0);
@@ -146,13 +147,13 @@ TEST(BatchUpdate, RecoveryRestoresTheLastShortPieceOfTheFlash)
     machine.running.headerOffset = 0x1F000;
     machine.image->size = 0x21000;
     machine.image->fileLength = 0x30000;  // the file is read in whole 64 KB pieces
-    machine.profile = {"corrupt_read_passes = 2 3 4", "corrupt_read_offset = 0x20800"};
+    machine.profile = {"corrupt_read_passes = 3 4 5", "corrupt_read_offset = 0x20800"};
     const UpdateResult result = RunUpdate(machine, {"/u"});
 
     ASSERT_TRUE(result.run.exited) << result.run.fault;
     EXPECT_EQ(result.run.exitCode, 1);
     EXPECT_TRUE(SameBytes(result.flashAfter, result.flashBefore));
-    EXPECT_EQ(result.run.after.readPasses, 4u) << "the saving read and three read-backs";
+    EXPECT_EQ(result.run.after.readPasses, 6u) << "two saving reads, three read-backs, and the recovery's";
 }
 
 struct WriteFaultCase {
@@ -185,6 +186,7 @@ TEST_P(BatchUpdateWriteFault, EndsAsTheFaultRequires)
 
 std::string Banks(uint32_t count) { return BankLines("Updating bank", count); }
 std::string Recovery(uint32_t count) { return "\r\n" + BankLines("Recovering original bank", count); }
+const std::string Restored = "\r\nOriginal BIOS restored\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BatchUpdateWriteFault,
@@ -192,14 +194,16 @@ INSTANTIATE_TEST_SUITE_P(
         // Refused as older before any bank was programmed: nothing to restore, no end call.
         WriteFaultCase{"OlderAtFirstBank", "0 0x58", Banks(1) + OlderImage, 1, false, false},
         // Refused after five banks of the image were programmed: they are written back.
-        WriteFaultCase{"OlderAfterFiveBanks", "5 0x59 1", Banks(6) + OlderImage + Recovery(SmallBanks), 1, false, true},
+        WriteFaultCase{"OlderAfterFiveBanks", "5 0x59 1", Banks(6) + OlderImage + Recovery(SmallBanks) + Restored, 1,
+                       false, true},
         // One failed write: the next attempt programs everything and succeeds.
         WriteFaultCase{"WriteFailsOnce", "3 0x20 1",
                        Banks(4) + UpdateFailed + Banks(SmallBanks) + SuccessText("68ABC.BIN", "F.20"), 0, true, true},
-        // Every write of bank 3 fails: three attempts, then the recovery stops at that bank.
-        WriteFaultCase{"RecoveryWriteFails", "3 0x20",
-                       Banks(4) + UpdateFailed + Banks(4) + UpdateFailed + Banks(4) + UpdateFailed + Recovery(4) +
-                           "\r\nError: failed to recover original BIOS\r\n",
+        // Every write of bank 3 fails: three attempts, then the recovery writes every other bank back;
+        // bank 3 was never changed, so the read-back finds the flash whole.
+        WriteFaultCase{"BankThatNeverTakesAWrite", "3 0x20",
+                       Banks(4) + UpdateFailed + Banks(4) + UpdateFailed + Banks(4) + UpdateFailed + Recovery(SmallBanks) +
+                           Restored,
                        1, false, true}),
     [](const testing::TestParamInfo<WriteFaultCase>& info) { return std::string(info.param.name); });
 
@@ -220,7 +224,7 @@ TEST(BatchUpdate, MailboxPathBuffersThenUpdatesWithoutVerification)
                         "int15 E84B ebx=00000005",
                         "int15 E822 ebx=00000006",
                         "int15 E84B ebx=00000005",
-                        "flash read x2",  // saving the current flash: the only reads
+                        "flash read x4",  // saving the current flash, read twice: the only reads
                         "int15 E863 ebx=00000001",
                         "int15 E822 ebx=00000008",
                         "int15 E863 ebx=00000005 x32",
@@ -245,7 +249,9 @@ TEST(BatchUpdate, MailboxReplyOtherThanTheAcceptanceCodeStopsBeforeTheSecondPass
     EXPECT_EQ(LogLines(result.run, {"int15 E863"}).back(), "int15 E863 ebx=00000002") << "ended at exit";
 }
 
-TEST(BatchUpdate, MailboxSecondPassFailureEndsTheUpdate)
+// A bank the firmware will not program, asked three times: the saved contents go through both
+// passes again, and the read-back finds them whole.
+TEST(BatchUpdate, MailboxSecondPassFailureBringsTheSavedBiosBack)
 {
     UpdateMachine machine;
     machine.profile = {"mailbox = yes", "fail_write = 2 0x20"};
@@ -253,9 +259,60 @@ TEST(BatchUpdate, MailboxSecondPassFailureEndsTheUpdate)
 
     ASSERT_TRUE(result.run.exited) << result.run.fault;
     EXPECT_EQ(result.run.exitCode, 1);
-    EXPECT_EQ(result.run.output,
-              Reading + BankLines("Buffering bank", SmallBanks) + BankLines("Updating bank", 3) + UpdateFailed);
-    EXPECT_TRUE(LogLines(result.run, {"int15 E822 ebx=00000009"}).empty());
+    EXPECT_EQ(result.run.output, Reading + BankLines("Buffering bank", SmallBanks) + BankLines("Updating bank", 3) +
+                                     UpdateFailed + "\r\n" + BankLines("Buffering bank", SmallBanks) +
+                                     BankLines("Recovering original bank", SmallBanks) + Restored);
+    EXPECT_TRUE(SameBytes(result.flashAfter, result.flashBefore));
+    EXPECT_EQ(LogLines(result.run, {"int15 E863 ebx=00000010"}).size(), 2u + 3u + (SmallBanks - 1) + 3u)
+        << "banks 0 and 1, bank 2 three times, then the recovery's banks with bank 2 three times again";
+    EXPECT_EQ(LogLines(result.run, {"int15 E822 ebx=00000009"}).size(), 1u);
+}
+
+// Once: the bank is asked again and the update completes.
+TEST(BatchUpdate, MailboxSecondPassRetriesABankThatFailedOnce)
+{
+    UpdateMachine machine;
+    machine.profile = {"mailbox = yes", "fail_write = 2 0x86 1"};
+    const UpdateResult result = RunUpdate(machine, {"/u"});
+
+    ASSERT_TRUE(result.run.exited) << result.run.fault;
+    EXPECT_EQ(result.run.exitCode, 0);
+    EXPECT_EQ(result.run.output, Reading + BankLines("Buffering bank", SmallBanks) +
+                                     BankLines("Updating bank", SmallBanks) + SuccessText("68ABC.BIN", "F.20"));
+    EXPECT_TRUE(SameBytes(result.flashAfter, result.image));
+}
+
+}  // namespace
+
+namespace {
+
+// The saved copy is what a recovery writes back and where the kept logo area comes from: a read
+// that differs from the next one must not become it.
+TEST(BatchUpdate, SavingReadsThatDifferAreReadAgainUntilTwoAgree)
+{
+    UpdateMachine machine;
+    machine.profile = {"region4 = 0x18000 0x4000", "corrupt_read_passes = 1", "corrupt_read_offset = 0x18010"};
+    const UpdateResult result = RunUpdate(machine, {"/u"});
+
+    ASSERT_TRUE(result.run.exited) << result.run.fault;
+    EXPECT_EQ(result.run.exitCode, 0);
+    EXPECT_EQ(result.run.output, Reading + BankLines("Updating bank", SmallBanks) + SuccessText("68ABC.BIN", "F.20"));
+    EXPECT_TRUE(SameBytes(result.flashAfter, WithRange(result.image, result.flashBefore, 0x18000, 0x4000)))
+        << "the logo area as it was, not as the bad read delivered it";
+}
+
+TEST(BatchUpdate, SavingReadsThatNeverAgreeRefuseTheUpdate)
+{
+    UpdateMachine machine;
+    machine.profile = {"corrupt_read_passes = 1 2 3 4", "corrupt_read_offset = 0x10123"};
+    const UpdateResult result = RunUpdate(machine, {"/u"});
+
+    ASSERT_TRUE(result.run.exited) << result.run.fault;
+    EXPECT_EQ(result.run.exitCode, 1);
+    EXPECT_EQ(result.run.output, Reading + "Error: the current BIOS reads differently each time\r\n");
+    EXPECT_TRUE(SameBytes(result.flashAfter, result.flashBefore));
+    EXPECT_TRUE(LogLines(result.run, {"int15 E822 ebx=00000008", "flash write"}).empty()) << "nothing was begun";
+    EXPECT_EQ(result.run.after.readPasses, 4u);
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ TEST(PowerDown, FailedUpdateUnderPowerCycleRingsUntilAKeyThenResetsAndCycles)
 {
     UpdateMachine machine;
     // Three failed verifications; the update itself takes no virtual time. An extended key ends the alarm.
-    machine.profile = {"corrupt_read_passes = 2 3 4", "corrupt_read_offset = 0x14000", "keys = @3500 Up"};
+    machine.profile = {"corrupt_read_passes = 3 4 5", "corrupt_read_offset = 0x14000", "keys = @3500 Up"};
     const UpdateResult result = RunUpdate(machine, {"/u", "/c", "/x"});
     EXPECT_FALSE(result.run.exited);
     EXPECT_EQ(result.run.fault, "");
@@ -91,7 +91,7 @@ TEST(PowerDown, FailedUpdateUnderPowerCycleRingsUntilAKeyThenResetsAndCycles)
     std::string attempts;
     for (int i = 0; i < 3; ++i) attempts += BankLines("Updating bank", 32) + "\r\n";
     EXPECT_EQ(result.run.output, "Reading file...\r\n" + attempts + "\r\n" + BankLines("Recovering original bank", 32) +
-                                     "\a\a\a\a")
+                                     "\r\nOriginal BIOS restored\r\n\a\a\a\a")
         << "bells at 0, 1, 2 and 3 s; the key is seen at 4 s";
     EXPECT_TRUE(SameBytes(result.flashAfter, result.flashBefore));
     const LogEntry* read = LastEntry(result.run, LogKeyboard, 0x10);

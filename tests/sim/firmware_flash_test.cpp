@@ -241,13 +241,16 @@ std::vector<uint8_t> ReadPass(std::vector<uint8_t>& statuses)
     return read;
 }
 
-TEST(FlashReadCommand, DeliversOneByteInvertedDuringTheListedPasses)
+TEST(FlashReadCommand, DeliversOneByteChangedDifferentlyDuringEachListedPass)
 {
     InstallTestNotebook({"corrupt_read_passes = 2 4", "corrupt_read_offset = 0x20010"});
     const std::vector<uint8_t> flash = Pattern(FlashSize, 9);
     Notebook().Flash() = flash;
-    std::vector<uint8_t> corrupted = flash;
-    corrupted[0x20010] = uint8_t(~corrupted[0x20010]);
+    const auto corrupted = [&](int pass) {
+        std::vector<uint8_t> bytes = flash;
+        bytes[0x20010] = uint8_t(bytes[0x20010] ^ (1 + pass));
+        return bytes;
+    };
 
     // A read that does not start at offset 0 begins no pass: this is still before pass 1.
     ASSERT_EQ(Issue(Block{2, Extended, 0x20000, 0x10000}).a.h, 0);
@@ -256,7 +259,7 @@ TEST(FlashReadCommand, DeliversOneByteInvertedDuringTheListedPasses)
         std::vector<uint8_t> statuses;
         const std::vector<uint8_t> read = ReadPass(statuses);
         EXPECT_EQ(statuses, std::vector<uint8_t>(16, 0)) << "pass " << pass;
-        EXPECT_TRUE(SameBytes(read, pass == 2 || pass == 4 ? corrupted : flash)) << "pass " << pass;
+        EXPECT_TRUE(SameBytes(read, pass == 2 || pass == 4 ? corrupted(pass) : flash)) << "pass " << pass;
     }
     EXPECT_TRUE(SameBytes(Notebook().Flash(), flash)) << "the flash itself is unchanged";
     EXPECT_EQ(Notebook().Firmware().ReadPasses(), 5);
