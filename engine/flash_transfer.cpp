@@ -88,10 +88,12 @@ bool MailboxCommand(uint16_t command) { return MailboxCall(command, LastFlashSta
 
 // The last piece is shorter when ImageSize is not a multiple of 64 KB; it is read too, so the
 // saved copy and the read-back cover the whole flash.
-bool ReadFlash(uint32_t base)
+bool ReadFlash(uint32_t base) { return ReadFlashRange(base, 0, ImageSize); }
+
+bool ReadFlashRange(uint32_t base, uint32_t first, uint32_t size)
 {
-    for (uint32_t offset = 0; offset < ImageSize; offset += FlashPieceSize) {
-        const uint32_t left = ImageSize - offset;
+    for (uint32_t offset = first; offset < first + size; offset += FlashPieceSize) {
+        const uint32_t left = first + size - offset;
         if (!IssueTransfer(base + offset, offset, left < FlashPieceSize ? left : FlashPieceSize, FlashCommandRead))
             return false;
     }

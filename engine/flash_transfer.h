@@ -56,6 +56,8 @@ uint32_t FlashBlockSizeField();
 bool MailboxCommand(uint16_t command);
 // The whole flash, piece by piece, stored by the firmware at `base`.
 bool ReadFlash(uint32_t base);
+// Flash offsets [first, first + size) to the same offsets at `base`.
+bool ReadFlashRange(uint32_t base, uint32_t first, uint32_t size);
 // Programs bank n from NewImageArea; `dataOmitted` only on the mailbox path's second pass.
 bool WriteBank(uint16_t bank, bool dataOmitted);
 // Sum of the 1024 little-endian words of the bank in TransferBuffer, carries dropped.

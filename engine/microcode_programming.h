@@ -3,18 +3,26 @@
 
 #include <stdint.h>
 
+#include "engine/update_procedure.h"
+
 enum MicrocodeOutcome : uint8_t {
     MicrocodeProgrammed,
     MicrocodeFileMissing,
-    MicrocodeFileShort,  // shorter than the area, or unreadable
-    MicrocodeWriteFailed,
+    MicrocodeFileShort,         // shorter than the area, or unreadable
+    MicrocodeAreaOutsideFlash,  // the flash ends before the area does
+    MicrocodeAreaUnreadable,    // no two reads of the area agreed: nothing was written
+    MicrocodeRestored,          // three attempts failed; the area holds what it held before
+    MicrocodeNotRestored,
 };
 
 // Where a variant shows progress; a null entry shows nothing.
 struct MicrocodeReport {
     void (*staged)();
-    void (*pieceStarting)(uint16_t piece);
+    void (*pieceStarting)(UpdatePass pass, uint16_t piece);
+    void (*attemptFailed)();
+    void (*restoreStarting)();
 };
 
-// Stages the whole file before anything is written, then programs it piece by piece.
+// Stages the whole file and saves the area before anything is written, then programs it piece
+// by piece and reads it back, up to three times; after that writes the saved area back.
 MicrocodeOutcome ProgramMicrocode(const MicrocodeReport& report);

@@ -10,9 +10,14 @@ namespace {
 
 void ShowStaged() { PrintMessageLine(MsgReadingMicrocode); }
 
-void ShowPiece(uint16_t piece) { PrintFormatted(MsgUpdatingBank, int(piece)); }
+void ShowPiece(UpdatePass pass, uint16_t piece)
+{
+    PrintFormatted(pass == PassRecovering ? MsgRecoveringBank : MsgUpdatingBank, int(piece));
+}
 
-const MicrocodeReport ConsoleReport = {ShowStaged, ShowPiece};
+void ShowLineEnd() { PrintText("\n"); }
+
+const MicrocodeReport ConsoleReport = {ShowStaged, ShowPiece, ShowLineEnd, ShowLineEnd};
 
 }  // namespace
 
@@ -21,12 +26,15 @@ uint8_t RunMicrocodeUpdate()
     if (!RefuseUnlessOnAcPower()) return 1;
     switch (ProgramMicrocode(ConsoleReport)) {
     case MicrocodeProgrammed: PrintMessagesAs("%s %s\n", MsgNewMicrocodeUsed, MsgNextPowerUp); return 0;
-    case MicrocodeFileMissing: PrintMessageLine(MsgCannotRead); return 1;
+    case MicrocodeFileMissing: PrintMessageLine(MsgCannotRead); break;
     case MicrocodeFileShort:
         PrintMessageLine(MsgFileContentError);
         PrintMessageLine(MsgFileContentErrorHint);
-        return 1;
-    case MicrocodeWriteFailed: PrintMessagesAs("\n%s\n", MsgMicrocodeRecoveryFailed); return 1;
+        break;
+    case MicrocodeAreaOutsideFlash: PrintMessageLine(MsgNewerMachinesOnly); break;
+    case MicrocodeAreaUnreadable: PrintMessageLine(MsgSavedBiosUnreadable); break;
+    case MicrocodeRestored: PrintMessagesAs("\n%s\n", MsgMicrocodeRestored); break;
+    case MicrocodeNotRestored: PrintMessagesAs("\n%s\n", MsgMicrocodeRecoveryFailed); break;
     }
     return 1;
 }

@@ -9,6 +9,13 @@ namespace {
 const std::string Success =
     "Reading New MicroCode...\r\n\rUpdating bank 0\rUpdating bank 1\rThe new Microcode will be used the next time the "
     "machine is powered up\r\n";
+std::string Attempts(int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "\rUpdating bank 0\rUpdating bank 1\r\n";
+    return text;
+}
+
 const std::string ContentError = "Error in file content read from disk.\r\nPlease try recreating file or disk.\r\n";
 
 struct MicrocodeCase {
@@ -63,11 +70,27 @@ INSTANTIATE_TEST_SUITE_P(
         MicrocodeCase{"MissingFile", {}, std::nullopt, "Cannot read from disk\r\n", 1, 0},
         MicrocodeCase{"BatteryPower", {"ac_line = 0"}, 131072,
                       "The computer must be running on AC\r\npower to perform this operation\r\n", 1, 0},
-        // The second piece is refused: the first stays programmed.
-        MicrocodeCase{"SecondPieceRefused", {"fail_write = 32 0x20"}, 131072,
-                      "Reading New MicroCode...\r\n\rUpdating bank 0\rUpdating bank 1\r\nError: failed to recover "
-                      "original Microcode\r\n",
-                      1, 1}),
+        // Refused once, the piece is asked again.
+        MicrocodeCase{"SecondPieceRefusedOnce", {"fail_write = 32 0x86 1"}, 131072, Success, 0, 2},
+        // Always refused: three attempts, then the saved first piece goes back and the area reads as before.
+        MicrocodeCase{"SecondPieceRefused", {"fail_write = 32 0x86"}, 131072,
+                      "Reading New MicroCode...\r\n" + Attempts(3) +
+                          "\r\n\rRecovering original bank 0\rRecovering original bank 1\r\nOriginal Microcode restored\r\n",
+                      1, 0}),
     [](const testing::TestParamInfo<MicrocodeCase>& info) { return std::string(info.param.name); });
+
+// A flash that ends inside the area would take the first piece and refuse the second.
+TEST(MicrocodeUpdate, RefusedWhenTheFlashEndsBeforeTheArea)
+{
+    UpdateMachine machine;  // 128 KB
+    machine.image.reset();
+    machine.files = {{"MCU.BIN", MicrocodeFile(131072, 3)}};
+    const UpdateResult result = RunUpdate(machine, {"/m"});
+
+    ASSERT_TRUE(result.run.exited) << result.run.fault;
+    EXPECT_EQ(result.run.exitCode, 1);
+    EXPECT_EQ(result.run.output, "This version of Quorin is designed for newer machines\r\n");
+    EXPECT_TRUE(SameBytes(result.flashAfter, result.flashBefore));
+}
 
 }  // namespace
