@@ -96,7 +96,7 @@ void PrintMessageLine(uint16_t number)
     PrintText("\n");
 }
 
-void PrintFormatted(uint16_t number, ...)
+void PrintFormatted(uint32_t number, ...)
 {
     char line[160];
     TextSink sink = {line, sizeof line, 0};

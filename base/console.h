@@ -10,7 +10,7 @@ void PrintMessage(uint16_t number);
 // The message followed by a line end.
 void PrintMessageLine(uint16_t number);
 // Formats the message with %s (text) and %d (int) arguments, then prints it.
-void PrintFormatted(uint16_t number, ...);
+void PrintFormatted(uint32_t number, ...);  // 32 bits: va_start needs a type that is not promoted
 
 // Prints `layout` with each %s replaced by the text of the message whose number comes next.
 void PrintMessagesAs(const char* layout, ...);

@@ -9,16 +9,21 @@ namespace {
 
 enum : uint16_t { FileItemSize = 32768 };
 
+uint32_t Smaller(uint32_t a, uint32_t b) { return a < b ? a : b; }
+
 }  // namespace
 
 bool StageFileInNewImageArea(int16_t file, uint32_t length)
 {
     const uint32_t buffer = LinearAddress(TransferBuffer);
     for (uint32_t offset = 0; offset < length; offset += FlashPieceSize) {
-        for (uint32_t item = 0; item < 2; ++item) {
-            if (DosReadFileToLinear(file, buffer + item * FileItemSize, FileItemSize) != FileItemSize) return false;
+        // The last piece may be shorter: a flash need only be a whole number of 4 KB banks.
+        const uint32_t piece = Smaller(FlashPieceSize, length - offset);
+        for (uint32_t item = 0; item < piece; item += FileItemSize) {
+            const uint16_t count = uint16_t(Smaller(FileItemSize, piece - item));
+            if (DosReadFileToLinear(file, buffer + item, count) != count) return false;
         }
-        CopyToPhysical(buffer, NewImageArea, offset, FlashPieceSize);
+        CopyToPhysical(buffer, NewImageArea, offset, piece);
     }
     return true;
 }

@@ -3,6 +3,6 @@
 
 #include <stdint.h>
 
-// Reads whole 64 KB pieces (two items of 32 KB each) until `length` is covered. False when a
-// piece is short or the read fails.
+// Reads 64 KB pieces (items of up to 32 KB each) until `length` is covered; the last piece may be
+// shorter. False when the file ends first or a read fails.
 bool StageFileInNewImageArea(int16_t file, uint32_t length);

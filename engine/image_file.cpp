@@ -45,13 +45,18 @@ uint8_t NameLength(const char* name, uint8_t limit)
     return length;
 }
 
+bool HasSigTag(const uint8_t* header)
+{
+    for (uint8_t i = 0; i < sizeof SigTag; ++i) {
+        if (header[i] != uint8_t(SigTag[i])) return false;
+    }
+    return true;
+}
+
 bool ReadRunningHeader(uint32_t address)
 {
     for (uint8_t i = 0; i < SigHeaderSize; ++i) ImageIdentity.runningHeader[i] = ReadPhysByte(address + i);
-    for (uint8_t i = 0; i < sizeof SigTag; ++i) {
-        if (ImageIdentity.runningHeader[i] != uint8_t(SigTag[i])) return false;
-    }
-    return true;
+    return HasSigTag(ImageIdentity.runningHeader);
 }
 
 // The second of two texts, first blank-delimited word. A word longer than a family name cannot
@@ -138,7 +143,8 @@ bool CheckImageFile()
     bool usable = true;
     if (ImageIdentity.headerFound) {
         uint8_t header[SigHeaderSize] = {};
-        usable = ReadFileHeader(file, header) &&
+        // Without the tag the flashed BIOS would name no file, and no later update could find one.
+        usable = ReadFileHeader(file, header) && HasSigTag(header) &&
                  SameFamily(header + SigFamilyOffset, ImageIdentity.runningHeader + SigFamilyOffset);
         if (usable) NormaliseVersion(header, ImageIdentity.newVersion);
     }

@@ -40,9 +40,10 @@ bool DecodePasswordFile(const uint8_t* bytes, int32_t read)
     const uint8_t* stored = header ? bytes + HeaderCharactersOffset : bytes;
     const uint8_t stride = header ? 2 : 1;
     ClearPasswordBuffer();
-    // A count the buffer or the bytes read cannot hold makes the file unusable, not shorter.
+    // A count the buffer or the bytes read cannot hold makes the file unusable, not shorter: a cut-off
+    // file would hand the firmware zeros scrambled with the key as the password.
     const uint8_t limit = header ? uint8_t(HeaderMaxCharacters) : uint8_t(PasswordBufferSize);
-    if (count > limit) return false;
+    if (count > limit || (header && HeaderCharactersOffset + count > read)) return false;
     for (uint8_t i = 0; i < count; ++i) {
         PasswordBuffer[i * stride] = uint8_t((stored[i] ^ PasswordScrambleKey[i % sizeof PasswordScrambleKey]) & 0x7F);
         ++PasswordLength;

@@ -240,9 +240,9 @@ const Agreement Agreements[] = {
     {FailBufferBankInsideFlash, "fail_buffer names a bank beyond the flash", {"fail_buffer", "flash_size", nullptr}},
 };
 
-uint16_t LastLineOf(const char* const* names, const uint16_t* keyLines)
+uint32_t LastLineOf(const char* const* names, const uint32_t* keyLines)
 {
-    uint16_t last = 0;
+    uint32_t last = 0;
     for (uint8_t n = 0; n < 3 && names[n] != nullptr; ++n) {
         for (uint8_t i = 0; i < ProfileKeyCount; ++i) {
             if (Equals(Span{names[n], names[n] + TextLength(names[n])}, ProfileKeys[i].name) && keyLines[i] > last)
@@ -291,9 +291,9 @@ void SetDefaultProfile(MachineProfile& profile)
 bool ParseMachineProfile(const char* text, uint32_t length, MachineProfile& profile, ProfileError& error)
 {
     error = ProfileError{0, nullptr};
-    uint16_t keyLines[ProfileKeyCount] = {};
+    uint32_t keyLines[ProfileKeyCount] = {};
     const char* end = text + length;
-    uint16_t lineNumber = 0;
+    uint32_t lineNumber = 0;
     for (const char* line = text; line < end;) {
         const char* next = line;
         while (next < end && *next != '\n') ++next;
@@ -308,7 +308,7 @@ bool ParseMachineProfile(const char* text, uint32_t length, MachineProfile& prof
     }
     for (const Agreement& agreement : Agreements) {
         if (agreement.holds(profile)) continue;
-        const uint16_t line = LastLineOf(agreement.keys, keyLines);
+        const uint32_t line = LastLineOf(agreement.keys, keyLines);
         error = ProfileError{line != 0 ? line : lineNumber, agreement.reason};
         return false;
     }

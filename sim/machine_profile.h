@@ -114,7 +114,7 @@ struct MachineProfile {
 void SetDefaultProfile(MachineProfile& profile);
 
 struct ProfileError {
-    uint16_t line;  // 0: no error
+    uint32_t line;  // 0: no error
     const char* reason;
 };
 

@@ -32,9 +32,8 @@ void RunUnattendedModes()
     }
     if (RunOptions.cmosReset && !ResetCmos()) {
         PrintMessageLine(MsgCmosResetFailed);
-        // A script running /X alone must see that the reset did not happen; after /U or /M
-        // their own status stands.
-        if (RunOptions.mode == RunModeCmosResetOnly) status = 1;
+        // A script must see that the reset it asked for did not happen, after /U or /M as well.
+        status = 1;
     }
     if (RunOptions.noExitToDos) {
         ExitCleanup();

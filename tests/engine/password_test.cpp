@@ -12,6 +12,14 @@ const std::string InvalidInFile = "Error: invalid password in file\r\n";
 
 std::vector<uint8_t> Characters(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
+// A header with `count`, the file ending after `length` bytes (characters from byte 41 on).
+std::vector<uint8_t> CutOffPasswordFile(uint8_t count, size_t length)
+{
+    std::vector<uint8_t> file = RawPasswordFileWithHeader("_QXPSWD_", count, Characters(std::string(count, 'a')));
+    file.resize(length);
+    return file;
+}
+
 struct FileCase {
     const char* name;
     std::string machinePassword;  // empty: none required
@@ -59,7 +67,11 @@ INSTANTIATE_TEST_SUITE_P(
                  InvalidInFile, 1},
         FileCase{"HeaderlessLongerThan66", "", RawPasswordFileWithoutHeader(Characters(std::string(67, 'a'))),
                  InvalidInFile, 1},
-        FileCase{"Headerless66", "", RawPasswordFileWithoutHeader(Characters(std::string(66, 'a'))), Programmed, 0}),
+        FileCase{"Headerless66", "", RawPasswordFileWithoutHeader(Characters(std::string(66, 'a'))), Programmed, 0},
+        // Cut off after the header: the count names characters the file does not hold.
+        FileCase{"CutOffAfterTheHeader", "", CutOffPasswordFile(6, 41), InvalidInFile, 1},
+        FileCase{"CutOffInsideTheCharacters", "", CutOffPasswordFile(6, 46), InvalidInFile, 1},
+        FileCase{"EndsWithItsLastCharacter", "", CutOffPasswordFile(6, 47), Programmed, 0}),
     [](const testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
 
 // The mailbox firmware takes the password with every bank: 2 bytes per character after the header.

@@ -75,6 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"MissingImageFile", [](UpdateMachine& m) { m.image.reset(); }, CannotRead, 1},
         CheckCase{"OtherFamily", [](UpdateMachine& m) { m.image->family = "68XYZ"; }, CannotRead, 1},
         CheckCase{"RunningHeaderWithoutTag", [](UpdateMachine& m) { m.running.tag = "$SIX"; }, CannotRead, 1},
+        // Flashed, it would leave a BIOS that names no image file to any later update.
+        CheckCase{"ImageHeaderWithoutTag", [](UpdateMachine& m) { m.image->tag = "XXXX"; }, CannotRead, 1},
         CheckCase{"FileEndsBeforeTheHeaderFields", [](UpdateMachine& m) { m.image->fileLength = 0x1F000 + 13; },
                   CannotRead, 1},
         CheckCase{"SavingTheCurrentFlashFails", [](UpdateMachine& m) { m.profile = {"fail_read_pass = 1"}; },

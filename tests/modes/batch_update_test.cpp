@@ -146,7 +146,6 @@ TEST(BatchUpdate, RecoveryRestoresTheLastShortPieceOfTheFlash)
     machine.running.size = 0x21000;
     machine.running.headerOffset = 0x1F000;
     machine.image->size = 0x21000;
-    machine.image->fileLength = 0x30000;  // the file is read in whole 64 KB pieces
     machine.profile = {"corrupt_read_passes = 3 4 5", "corrupt_read_offset = 0x20800"};
     const UpdateResult result = RunUpdate(machine, {"/u"});
 
@@ -313,6 +312,25 @@ TEST(BatchUpdate, SavingReadsThatNeverAgreeRefuseTheUpdate)
     EXPECT_TRUE(SameBytes(result.flashAfter, result.flashBefore));
     EXPECT_TRUE(LogLines(result.run, {"int15 E822 ebx=00000008", "flash write"}).empty()) << "nothing was begun";
     EXPECT_EQ(result.run.after.readPasses, 4u);
+}
+
+}  // namespace
+
+namespace {
+
+// 132 KB: the image file is exactly the flash's size, so its last 64 KB piece is 4 KB long.
+TEST(BatchUpdate, AFlashThatIsNotWholePiecesTakesAnImageOfItsExactSize)
+{
+    UpdateMachine machine;
+    machine.running.size = 0x21000;
+    machine.running.headerOffset = 0x1F000;
+    machine.image->size = 0x21000;
+    const UpdateResult result = RunUpdate(machine, {"/u"});
+
+    ASSERT_TRUE(result.run.exited) << result.run.fault;
+    EXPECT_EQ(result.run.exitCode, 0);
+    EXPECT_EQ(result.run.output, Reading + BankLines("Updating bank", 33) + SuccessText("68ABC.BIN", "F.20"));
+    EXPECT_TRUE(SameBytes(result.flashAfter, result.image));
 }
 
 }  // namespace

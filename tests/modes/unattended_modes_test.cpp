@@ -57,8 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"ResetAloneRefused", {"cmos_reset = no"}, {"/x"}, ResetFailed, 1, false},
         ExitCase{"UpdateThenReset", {}, {"/u", "/x"}, Programmed, 0, true},
         ExitCase{"FailedUpdateStillResets", {"ac_line = 0"}, {"/u", "/x"}, NotOnAc, 1, true},
-        // After an update its own status stands, whatever the reset did.
-        ExitCase{"UpdateThenRefusedReset", {"cmos_reset = no"}, {"/u", "/x"}, Programmed + ResetFailed, 0, false}),
+        // A successful update whose reset failed is not a full success for the script either.
+        ExitCase{"UpdateThenRefusedReset", {"cmos_reset = no"}, {"/u", "/x"}, Programmed + ResetFailed, 1, false}),
     [](const testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
 
 TEST(PowerDown, SuccessfulUpdateUnderPowerOffSwitchesOffTwoSecondsAfterTheLastLine)

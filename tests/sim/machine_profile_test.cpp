@@ -43,9 +43,10 @@ TEST(MachineProfile, ReportsTheFirstBadLine)
 {
     const struct {
         std::string text;
-        uint16_t line;
+        uint32_t line;
     } cases[] = {
         {"board_idd = 1\n", 1},
+        {std::string(70000, '\n') + "board_idd = 1\n", 70001},  // beyond 16 bits
         {"apm = yes\nboard_id = 0x10000\n", 2},
         {"ac_line = 256\n", 1},
         {"apm = maybe\n", 1},
