@@ -29,14 +29,9 @@ public:
 
     LineWriter& Decimal(uint32_t value)
     {
-        char digits[10];
-        uint8_t n = 0;
-        do {
-            digits[n++] = char('0' + value % 10);
-            value /= 10;
-        } while (value != 0);
-        while (n > 0) Put(digits[--n]);
-        return *this;
+        char digits[DecimalSize];
+        FormatDecimal(value, digits);
+        return Text(digits);
     }
 
     uint8_t Finish()
@@ -89,6 +84,15 @@ void DescribeFlashCommand(const LogEntry& entry, LineWriter& line)
 }
 
 }  // namespace
+
+uint8_t FormatDecimal(uint32_t value, char (&text)[DecimalSize])
+{
+    uint8_t length = 1;
+    for (uint32_t rest = value / 10; rest != 0; rest /= 10) ++length;
+    text[length] = '\0';
+    for (uint8_t i = length; i > 0; --i, value /= 10) text[i - 1] = char('0' + value % 10);
+    return length;
+}
 
 uint8_t FormatLogLine(const LogEntry& entry, char (&text)[LogLineSize])
 {

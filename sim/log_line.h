@@ -9,7 +9,10 @@
 
 #include "sim/sim_bus.h"
 
-enum : uint8_t { LogLineSize = 40 };
+enum : uint8_t { LogLineSize = 40, DecimalSize = 11 };
 
 // Writes the line with its NUL into `line`; returns its length.
 uint8_t FormatLogLine(const LogEntry& entry, char (&line)[LogLineSize]);
+
+// `value` in decimal with its NUL into `text`; returns its length. The simulator prints numbers with it too.
+uint8_t FormatDecimal(uint32_t value, char (&text)[DecimalSize]);

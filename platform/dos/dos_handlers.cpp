@@ -1,6 +1,6 @@
 // Ctrl+C / Ctrl+Break and critical-error handlers; DOS restores both vectors from the PSP at exit.
 #include "platform/platform.h"
-#include "platform/dos/near_pointer.h"
+#include "platform/dos/dos_vectors.h"
 
 namespace {
 
@@ -14,16 +14,8 @@ __attribute__((naked)) void FailCriticalError() {
     asm("movb $3, %al\n\tiretw");
 }
 
-void SetVector(uint8_t vector, void (*handler)()) {
-    Registers regs{};
-    regs.a.h = 0x25;
-    regs.a.l = vector;
-    regs.d.x = NearOffset(reinterpret_cast<const void*>(handler));
-    CallInterrupt(0x21, regs);
-}
-
 }  // namespace
 
-void DosIgnoreBreak() { SetVector(0x23, IgnoreBreak); }
+void DosIgnoreBreak() { DosSetVector(0x23, IgnoreBreak); }
 
-void DosFailCriticalErrors() { SetVector(0x24, FailCriticalError); }
+void DosFailCriticalErrors() { DosSetVector(0x24, FailCriticalError); }

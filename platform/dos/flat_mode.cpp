@@ -1,40 +1,15 @@
 // Flat real mode: GS gets a 4 GB limit through a brief trip into protected mode; physical access through it.
 #include "platform/platform.h"
-#include "platform/dos/near_pointer.h"
+#include "platform/dos/segment_limit.h"
 
 namespace {
 
-// Null, 4 GB code (never loaded), 4 GB data for entering, 64 KB data for leaving. Writable: the
-// processor sets the accessed bit of a descriptor it loads.
-alignas(8) uint8_t descriptorTable[32] = {
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-    0xFF, 0xFF, 0x00, 0x00, 0x00, 0x9A, 0xCF, 0x00,
-    0xFF, 0xFF, 0x00, 0x00, 0x00, 0x92, 0x8F, 0x00,
-    0xFF, 0xFF, 0x00, 0x00, 0x00, 0x92, 0x00, 0x00,
-};
-
-struct [[gnu::packed]] TablePointer {
-    uint16_t limit;
-    uint32_t base;
-};
-
-TablePointer tablePointer = {0x1F, 0};
-
-const uint16_t FlatSelector = 0x10;
-const uint16_t RealSelector = 0x18;
 const uint16_t FastA20Port = 0x92;
 const uint8_t FastA20Open = 0x02;
 const uint8_t FastResetBit = 0x01;
 
 // What port 92h held before flat mode opened A20; put back on leaving, as DOS expects A20 unchanged.
 uint8_t fastA20BeforeFlat;
-
-uint16_t CodeSegment() {
-    uint16_t segment;
-    // The segment that holds the descriptor table, to compute its linear base.
-    asm("movw %%cs, %0" : "=r"(segment));
-    return segment;
-}
 
 void DisableInterruptsForSwitch() {
     // No interrupt may run while the processor is in protected mode.
@@ -44,27 +19,6 @@ void DisableInterruptsForSwitch() {
 void EnableInterruptsAfterSwitch() {
     // The mode switch always ends with interrupts enabled.
     asm volatile("sti" ::: "memory");
-}
-
-void LoadGsThroughProtectedMode(uint16_t selector) {
-    // PE on, short jump, GS := selector (its limit stays cached), PE off, short jump, GS := 0.
-    asm volatile(
-        "lgdtl %[pointer]\n\t"
-        "movl %%cr0, %%eax\n\t"
-        "orb $1, %%al\n\t"
-        "movl %%eax, %%cr0\n\t"
-        "jmp 1f\n"
-        "1:\n\t"
-        "movw %[selector], %%gs\n\t"
-        "andb $0xFE, %%al\n\t"
-        "movl %%eax, %%cr0\n\t"
-        "jmp 2f\n"
-        "2:\n\t"
-        "xorl %%eax, %%eax\n\t"
-        "movw %%ax, %%gs"
-        :
-        : [pointer] "m"(tablePointer), [selector] "r"(selector)
-        : "eax", "memory", "cc");
 }
 
 }  // namespace
@@ -78,8 +32,7 @@ void SetFlatMode(bool on) {
         // Bit 0 written as 1 would reset the machine, whatever it read as.
         OutPort8(FastA20Port, fastA20BeforeFlat & uint8_t(~FastResetBit));
     }
-    tablePointer.base = (uint32_t(CodeSegment()) << 4) + NearOffset(descriptorTable);
-    LoadGsThroughProtectedMode(on ? FlatSelector : RealSelector);
+    LoadSegmentLimit(SegmentRegister::Gs, on ? SegmentLimit::Flat4GB : SegmentLimit::Real64KB);
     EnableInterruptsAfterSwitch();
 }
 

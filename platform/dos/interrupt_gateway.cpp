@@ -1,19 +1,18 @@
 // The one gateway to software interrupts: the register record goes in, the handler's registers come back.
 #include "platform/platform.h"
+#include "platform/dos/interrupt_frame.h"
 #include "platform/dos/near_pointer.h"
 
 namespace {
 
 // What the gateway's assembly reads and writes; reached through CS, whatever DS the handler leaves behind.
 struct GateFrame {
-    uint32_t eax, ebx, ecx, edx, esi, edi;
-    uint16_t ds, es;
-    uint16_t flags;
+    InterruptFrame regs;
     uint16_t vectorOffset;
     uint32_t handler;
 };
 
-GateFrame frame;
+GateFrame gate;
 
 uint16_t ProgramSegment() {
     uint16_t segment;
@@ -24,7 +23,8 @@ uint16_t ProgramSegment() {
 
 void IssueFrame() {
     // Software interrupt as the INT instruction does it (flags, far call, IF off) through the vector
-    // table, so any vector works; EBP, DS, ES, FS are kept, GS is never touched, DF is cleared after.
+    // table, so any vector works. CF goes in as the record's carry: a handler that returns without
+    // touching it hands it back. EBP, DS, ES, FS are kept, GS is never touched, DF is cleared after.
     asm volatile(
         "pushl %%ebp\n\t"
         "pushw %%ds\n\t"
@@ -42,6 +42,7 @@ void IssueFrame() {
         "movl %[edx], %%edx\n\t"
         "movl %[esi], %%esi\n\t"
         "movl %[edi], %%edi\n\t"
+        "btw $0, %[flags]\n\t"
         "pushfw\n\t"
         "cli\n\t"
         "movw %[ds], %%ds\n\t"
@@ -61,37 +62,23 @@ void IssueFrame() {
         "popw %%ds\n\t"
         "popl %%ebp\n\t"
         "cld"
-        : [eax] "+m"(frame.eax), [ebx] "+m"(frame.ebx), [ecx] "+m"(frame.ecx), [edx] "+m"(frame.edx),
-          [esi] "+m"(frame.esi), [edi] "+m"(frame.edi), [ds] "+m"(frame.ds), [es] "+m"(frame.es),
-          [flags] "=m"(frame.flags), [handler] "=m"(frame.handler)
-        : [vectorOffset] "m"(frame.vectorOffset)
+        : [eax] "+m"(gate.regs.eax), [ebx] "+m"(gate.regs.ebx), [ecx] "+m"(gate.regs.ecx),
+          [edx] "+m"(gate.regs.edx), [esi] "+m"(gate.regs.esi), [edi] "+m"(gate.regs.edi), [ds] "+m"(gate.regs.ds),
+          [es] "+m"(gate.regs.es), [flags] "+m"(gate.regs.flags), [handler] "=m"(gate.handler)
+        : [vectorOffset] "m"(gate.vectorOffset)
         : "eax", "ebx", "ecx", "edx", "esi", "edi", "memory", "cc");
 }
 
 }  // namespace
 
 void CallInterrupt(uint8_t vector, Registers& regs) {
+    FrameFromRegisters(regs, gate.regs);
     uint16_t own = ProgramSegment();
-    frame.eax = regs.a.e;
-    frame.ebx = regs.b.e;
-    frame.ecx = regs.c.e;
-    frame.edx = regs.d.e;
-    frame.esi = regs.si.e;
-    frame.edi = regs.di.e;
-    frame.ds = regs.ds != 0 ? regs.ds : own;
-    frame.es = regs.es != 0 ? regs.es : own;
-    frame.vectorOffset = uint16_t(vector) * 4;
+    if (gate.regs.ds == 0) gate.regs.ds = own;
+    if (gate.regs.es == 0) gate.regs.es = own;
+    gate.vectorOffset = uint16_t(vector) * 4;
     IssueFrame();
-    regs.a.e = frame.eax;
-    regs.b.e = frame.ebx;
-    regs.c.e = frame.ecx;
-    regs.d.e = frame.edx;
-    regs.si.e = frame.esi;
-    regs.di.e = frame.edi;
-    regs.ds = frame.ds;
-    regs.es = frame.es;
-    regs.carry = frame.flags & 1;
-    regs.zero = (frame.flags >> 6) & 1;
+    RegistersFromFrame(gate.regs, regs);
 }
 
 void CallInterruptWithBuffer(uint8_t vector, Registers& regs, void* buffer, uint16_t) {

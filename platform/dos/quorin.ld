@@ -5,6 +5,9 @@ ENTRY(_start)
 
 STACK_SIZE = 8192;
 
+/* The link drops every section nothing refers to (--gc-sections); KEEP marks the roots: the entry and
+   the constructors. */
+
 SECTIONS
 {
     . = 0x100;

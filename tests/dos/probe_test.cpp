@@ -49,6 +49,7 @@ std::string ChecksOutput(bool intel, int exitCode) {
         "VECTOR 24 ours:yes",
         "INT24 EAX=11110003 EBX=22222222",
         "INT23 EAX=33334444",
+        "IRET CF 1->1 0->0",
         "PROTECTED 0",
         std::string("INTEL ") + (intel ? "1" : "0"),
         "IF before=1 off=0 restored-off=0 restored-on=1",

@@ -1,31 +1,19 @@
-// FS with a 4 GB limit through one brief trip into protected mode, at load only.
+// FS with a 4 GB limit, given once at load, and copies between physical memory and the simulator's data.
 #include "tools/firmware_sim/flat_memory.h"
 
 #include "platform/dos/near_pointer.h"
+#include "platform/dos/segment_limit.h"
 #include "platform/platform.h"
 
 namespace {
 
-// Null, then a 4 GB read/write data segment (16-bit, page granular).
-alignas(8) uint8_t descriptors[16] = {
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-    0xFF, 0xFF, 0x00, 0x00, 0x00, 0x92, 0x8F, 0x00,
-};
-
-struct [[gnu::packed]] TablePointer {
-    uint16_t limit;
-    uint32_t base;
-};
-
-TablePointer tablePointer = {sizeof descriptors - 1, 0};
-
-enum : uint16_t { FlatSelector = 0x08, FastA20Port = 0x92 };
+enum : uint16_t { FastA20Port = 0x92 };
 enum : uint8_t { FastA20Open = 0x02, FastResetBit = 0x01 };
 
 uint16_t OwnSegment()
 {
     uint16_t segment;
-    // The simulator's own segment, for the table's linear base and near pointers.
+    // The simulator's own segment, for the linear address of its data.
     asm("movw %%cs, %0" : "=r"(segment));
     return segment;
 }
@@ -41,34 +29,11 @@ void FlatCopy(uint32_t from, uint32_t to, uint16_t count)
 
 }  // namespace
 
-void LoadFsZero()
-{
-    // A real-mode load changes FS's base only; its limit stays.
-    asm volatile("movw %0, %%fs" : : "r"(uint16_t(0)));
-}
-
 void EnterFlatFs()
 {
     const uint32_t flags = DisableInterrupts();
     OutPort8(FastA20Port, uint8_t((InPort8(FastA20Port) | FastA20Open) & ~FastResetBit));
-    tablePointer.base = LinearOf(descriptors);
-    // PE on, short jump, FS := 4 GB selector (its limit stays cached), PE off, short jump.
-    asm volatile(
-        "lgdtl %[pointer]\n\t"
-        "movl %%cr0, %%eax\n\t"
-        "orb $1, %%al\n\t"
-        "movl %%eax, %%cr0\n\t"
-        "jmp 1f\n"
-        "1:\n\t"
-        "movw %[selector], %%fs\n\t"
-        "andb $0xFE, %%al\n\t"
-        "movl %%eax, %%cr0\n\t"
-        "jmp 2f\n"
-        "2:"
-        :
-        : [pointer] "m"(tablePointer), [selector] "r"(uint16_t(FlatSelector))
-        : "eax", "memory", "cc");
-    LoadFsZero();
+    LoadSegmentLimit(SegmentRegister::Fs, SegmentLimit::Flat4GB);
     RestoreInterrupts(flags);
 }
 

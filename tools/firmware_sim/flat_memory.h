@@ -4,11 +4,8 @@
 
 #include <stdint.h>
 
-// At load: opens A20 (keeping port 92h's other bits) and gives FS its 4 GB limit.
+// At load: opens A20 (keeping port 92h's other bits) and leaves FS = 0 with a 4 GB limit.
 void EnterFlatFs();
-
-// FS must hold 0 (the handlers' entry loads it); at load call LoadFsZero first.
-void LoadFsZero();
 
 inline uint8_t FlatRead8(uint32_t address)
 {

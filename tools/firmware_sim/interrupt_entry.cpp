@@ -1,8 +1,9 @@
 // The simulator's int 15h and int 16h handlers: a small entry in assembly switches to the
 // simulator's own stack and segment, then the models answer or the previous handler gets the call.
+#include "platform/dos/dos_vectors.h"
+#include "platform/dos/interrupt_frame.h"
 #include "platform/platform.h"
 #include "tools/firmware_sim/flat_memory.h"
-#include "tools/firmware_sim/resident_dos.h"
 #include "tools/firmware_sim/resident_machine.h"
 
 #include <stddef.h>
@@ -11,10 +12,13 @@ extern "C" {
 
 // The caller's registers as the entry saved them; the handler's answer goes back through them.
 struct ResidentFrame {
-    uint32_t eax, ebx, ecx, edx, esi, edi, ebp;
-    uint16_t ds, es, fs, flags;
+    InterruptFrame regs;
+    uint32_t ebp;
+    uint16_t fs;
 };
-static_assert(offsetof(ResidentFrame, ds) == 28 && offsetof(ResidentFrame, flags) == 34, "the entry's offsets");
+static_assert(offsetof(ResidentFrame, regs) == 0 && offsetof(ResidentFrame, ebp) == 32 &&
+                  offsetof(ResidentFrame, fs) == 36,
+              "the entry's offsets");
 
 struct [[gnu::packed]] CallerStack {
     uint32_t esp;
@@ -25,6 +29,7 @@ ResidentFrame residentFrame;
 CallerStack residentCallerStack;
 uint8_t residentBusy;    // a call arriving while one is served goes straight to the previous handler
 uint8_t residentServed;
+uint16_t residentEntryFlags;  // the flags the handler started with, for a call passed on
 uint32_t residentPrevious15;  // far pointers as the vector table holds them
 uint32_t residentPrevious16;
 
@@ -33,8 +38,9 @@ void ResidentEntry15();
 void ResidentEntry16();
 }
 
-// Entry for `vector`, as the INT instruction leaves the stack: IP, CS, FLAGS. Flags are kept exactly
-// for a call passed on; the handler's carry and zero go into the FLAGS that IRET restores.
+// Entry for `vector`, as the INT instruction leaves the stack: IP, CS, FLAGS. A call passed on goes
+// with the flags it came with, live and on the stack; a served one returns the model's carry and zero
+// in the FLAGS that IRET restores.
 asm(R"(
     .macro RESIDENT_ENTRY vector
     .globl ResidentEntry\vector
@@ -42,7 +48,7 @@ ResidentEntry\vector:
     pushfw
     cmpb $0, %cs:residentBusy
     jne 1f
-    popfw
+    popw %cs:residentEntryFlags
     movb $1, %cs:residentBusy
     movl %eax, %cs:residentFrame+0
     movl %ebx, %cs:residentFrame+4
@@ -50,13 +56,13 @@ ResidentEntry\vector:
     movl %edx, %cs:residentFrame+12
     movl %esi, %cs:residentFrame+16
     movl %edi, %cs:residentFrame+20
-    movl %ebp, %cs:residentFrame+24
-    movw %ds, %cs:residentFrame+28
-    movw %es, %cs:residentFrame+30
-    movw %fs, %cs:residentFrame+32
+    movw %ds, %cs:residentFrame+24
+    movw %es, %cs:residentFrame+26
+    movl %ebp, %cs:residentFrame+32
+    movw %fs, %cs:residentFrame+36
     movw %sp, %bp
     movw 4(%bp), %ax
-    movw %ax, %cs:residentFrame+34
+    movw %ax, %cs:residentFrame+28
     movw %ss, %cs:residentCallerStack+4
     movl %esp, %cs:residentCallerStack
     movw %cs, %ax
@@ -72,7 +78,7 @@ ResidentEntry\vector:
     movb %al, residentServed
     lssl residentCallerStack, %esp
     movw %sp, %bp
-    movw %cs:residentFrame+34, %ax
+    movw %cs:residentFrame+28, %ax
     movw %ax, 4(%bp)
     movl %cs:residentFrame+0, %eax
     movl %cs:residentFrame+4, %ebx
@@ -80,16 +86,16 @@ ResidentEntry\vector:
     movl %cs:residentFrame+12, %edx
     movl %cs:residentFrame+16, %esi
     movl %cs:residentFrame+20, %edi
-    movl %cs:residentFrame+24, %ebp
-    movw %cs:residentFrame+28, %ds
-    movw %cs:residentFrame+30, %es
-    movw %cs:residentFrame+32, %fs
+    movw %cs:residentFrame+24, %ds
+    movw %cs:residentFrame+26, %es
+    movl %cs:residentFrame+32, %ebp
+    movw %cs:residentFrame+36, %fs
     movb $0, %cs:residentBusy
-    pushfw
     cmpb $0, %cs:residentServed
-    je 1f
-    popfw
+    je 2f
     iretw
+2:
+    pushw %cs:residentEntryFlags
 1:
     popfw
     ljmpw *%cs:residentPrevious\vector
@@ -102,41 +108,11 @@ ResidentEntry\vector:
 namespace {
 
 enum : uint8_t { FirmwareVector = 0x15, KeyboardVector = 0x16, CallerBufferSize = IdentityBufferSize };
-enum : uint16_t { CarryFlag = 0x0001, ZeroFlag = 0x0040, IdentityFunction = 0xE84B, IdentityHeaderAddress = 5 };
+enum : uint16_t { IdentityFunction = 0xE84B, IdentityHeaderAddress = 5 };
 enum : uint32_t { BiosTickCount = 0x46C, BiosTicksPerDay = 0x1800B0, TimerTicksPerBiosTick = 65536 };
 
 ResidentMachine* machine;
 uint32_t firstBiosTick;
-
-Registers FrameRegisters()
-{
-    Registers regs{};
-    regs.a.e = residentFrame.eax;
-    regs.b.e = residentFrame.ebx;
-    regs.c.e = residentFrame.ecx;
-    regs.d.e = residentFrame.edx;
-    regs.si.e = residentFrame.esi;
-    regs.di.e = residentFrame.edi;
-    regs.ds = residentFrame.ds;
-    regs.es = residentFrame.es;
-    regs.carry = (residentFrame.flags & CarryFlag) != 0;
-    regs.zero = (residentFrame.flags & ZeroFlag) != 0;
-    return regs;
-}
-
-void AnswerInFrame(const Registers& regs)
-{
-    residentFrame.eax = regs.a.e;
-    residentFrame.ebx = regs.b.e;
-    residentFrame.ecx = regs.c.e;
-    residentFrame.edx = regs.d.e;
-    residentFrame.esi = regs.si.e;
-    residentFrame.edi = regs.di.e;
-    residentFrame.ds = regs.ds;
-    residentFrame.es = regs.es;
-    residentFrame.flags = uint16_t((residentFrame.flags & ~(CarryFlag | ZeroFlag)) | (regs.carry ? CarryFlag : 0) |
-                                   (regs.zero ? ZeroFlag : 0));
-}
 
 bool AnswersWithHeader(const Registers& call, const Registers& answer)
 {
@@ -172,24 +148,19 @@ void ServeKeyboard(Registers& regs)
     machine->keyboard.HandleInt16(regs);
 }
 
-[[noreturn]] void SwitchedOff()
-{
-    // The machine is off: DOSBox idles here until the harness ends it.
-    for (;;) asm volatile("sti\n\thlt");
-}
-
 }  // namespace
 
 uint8_t ResidentInterrupt(uint32_t vector)
 {
-    Registers regs = FrameRegisters();
+    Registers regs{};
+    RegistersFromFrame(residentFrame.regs, regs);
     const bool served = vector == FirmwareVector ? FirmwareModel::Serves(regs) : KeyboardModel::Serves(regs.a.h);
     if (!served) return 0;
     if (vector == FirmwareVector) ServeFirmware(regs);
     else ServeKeyboard(regs);
-    AnswerInFrame(regs);
+    FrameFromRegisters(regs, residentFrame.regs);
     machine->bus.Flush();
-    if (machine->bus.Halted()) SwitchedOff();
+    if (machine->bus.Halted()) WaitForever();  // the machine is off: DOSBox idles until the harness ends it
     return 1;
 }
 

@@ -1,11 +1,12 @@
 // FWSIM.COM: the notebook's firmware for QUORIN.COM in DOSBox. Loads a machine profile, stays
 // resident and answers int 15h (and int 16h from a key script) with the virtual notebook's models.
 //   FWSIM PROFILE [KEYS]     the flash lives in the profile's flash_file; calls go to FWSIM.LOG
+#include "platform/dos/dos_resident.h"
 #include "platform/platform.h"
 #include "sim/key_script.h"
+#include "sim/log_line.h"
 #include "sim/profile_text.h"
 #include "tools/firmware_sim/flat_memory.h"
-#include "tools/firmware_sim/resident_dos.h"
 #include "tools/firmware_sim/resident_machine.h"
 #include "tools/firmware_sim/rom_window.h"
 
@@ -25,13 +26,8 @@ void Print(const char* text)
 
 void PrintNumber(uint32_t value)
 {
-    char digits[10];
-    uint8_t n = 0;
-    do {
-        digits[n++] = char('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    while (n > 0) DosWriteStdout(&digits[--n], 1);
+    char digits[DecimalSize];
+    DosWriteStdout(digits, FormatDecimal(value, digits));
 }
 
 [[noreturn]] void Refuse(const char* what, const char* detail = "")

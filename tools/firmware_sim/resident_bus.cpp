@@ -2,10 +2,10 @@
 // the Linux side reads, written only while DOS is free to be called.
 #include "tools/firmware_sim/resident_bus.h"
 
+#include "platform/dos/dos_resident.h"
 #include "platform/platform.h"
 #include "sim/log_line.h"
 #include "tools/firmware_sim/flat_memory.h"
-#include "tools/firmware_sim/resident_dos.h"
 #include "tools/firmware_sim/rom_window.h"
 
 uint8_t Scratch[ScratchSize];

@@ -171,6 +171,22 @@ void CheckHandlers() {
     EndLine();
 }
 
+// Int 23h holds our bare IRET (CheckHandlers set it): carry must come back as it went in.
+void CheckCarryIn() {
+    Print("IRET CF");
+    const uint8_t carries[] = {1, 0};
+    for (uint8_t carry : carries) {
+        Registers regs{};
+        regs.carry = carry;
+        CallInterrupt(0x23, regs);
+        Print(" ");
+        PrintDecimal(carry);
+        Print("->");
+        PrintDecimal(regs.carry);
+    }
+    EndLine();
+}
+
 void CheckProcessor() {
     Print("PROTECTED ");
     PrintDecimal(InProtectedMode());
@@ -348,6 +364,7 @@ void RunChecks() {
     CheckBufferAsDsSi();
     CheckSegmentsComeBack();
     CheckHandlers();
+    CheckCarryIn();
     CheckProcessor();
     CheckMemory();
     CheckFlatMode();

@@ -1,0 +1,67 @@
+// The descriptor table and the trip into protected mode behind flat real mode.
+#include "platform/dos/segment_limit.h"
+
+#include "platform/dos/near_pointer.h"
+
+namespace {
+
+// Null, 4 GB data (16-bit, page granular), 64 KB data. Writable: the processor sets the accessed
+// bit of a descriptor it loads.
+alignas(8) uint8_t descriptorTable[24] = {
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0xFF, 0xFF, 0x00, 0x00, 0x00, 0x92, 0x8F, 0x00,
+    0xFF, 0xFF, 0x00, 0x00, 0x00, 0x92, 0x00, 0x00,
+};
+
+struct [[gnu::packed]] TablePointer {
+    uint16_t limit;
+    uint32_t base;
+};
+
+TablePointer tablePointer = {sizeof descriptorTable - 1, 0};
+
+const uint16_t FlatSelector = 0x08;
+const uint16_t RealSelector = 0x10;
+
+uint16_t CodeSegment() {
+    uint16_t segment;
+    // The segment that holds the descriptor table, to compute its linear base.
+    asm("movw %%cs, %0" : "=r"(segment));
+    return segment;
+}
+
+void LoadZero(SegmentRegister which) {
+    // A real-mode load changes the base only; the limit from protected mode stays.
+    if (which == SegmentRegister::Gs) asm volatile("movw %0, %%gs" : : "r"(uint16_t(0)));
+    else asm volatile("movw %0, %%fs" : : "r"(uint16_t(0)));
+}
+
+}  // namespace
+
+void LoadSegmentLimit(SegmentRegister which, SegmentLimit limit) {
+    tablePointer.base = (uint32_t(CodeSegment()) << 4) + NearOffset(descriptorTable);
+    const uint16_t selector = limit == SegmentLimit::Flat4GB ? FlatSelector : RealSelector;
+    // PE on, short jump, FS or GS := selector (its limit stays cached), PE off, short jump.
+    asm volatile(
+        "lgdtl %[pointer]\n\t"
+        "movl %%cr0, %%eax\n\t"
+        "orb $1, %%al\n\t"
+        "movl %%eax, %%cr0\n\t"
+        "jmp 1f\n"
+        "1:\n\t"
+        "testb %[gs], %[gs]\n\t"
+        "jnz 2f\n\t"
+        "movw %[selector], %%fs\n\t"
+        "jmp 3f\n"
+        "2:\n\t"
+        "movw %[selector], %%gs\n"
+        "3:\n\t"
+        "andb $0xFE, %%al\n\t"
+        "movl %%eax, %%cr0\n\t"
+        "jmp 4f\n"
+        "4:"
+        :
+        : [pointer] "m"(tablePointer), [selector] "r"(selector), [gs] "q"(which == SegmentRegister::Gs)
+        : "eax", "memory", "cc");
+    LoadZero(which);
+}
