@@ -69,7 +69,7 @@ bool FirmwareModel::BlockPasswordValid(uint32_t block)
 {
     if (profile_.setupPassword[0] == '\0') return true;
     for (uint8_t i = 0; i < PasswordLength; ++i) chunk_[i] = bus_.ReadByte(block + BlockPassword + i);
-    return PasswordMatches(chunk_, PasswordLength, 2) || PasswordMatches(chunk_, PasswordLength, 1);
+    return PasswordMatches(chunk_, PasswordLength);
 }
 
 void FirmwareModel::InformationCommand(Registers& regs, uint32_t block)

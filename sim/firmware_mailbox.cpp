@@ -1,7 +1,7 @@
 // The mailbox path (E863h): a buffering pass takes every bank into a staging store, then each bank
 // is programmed from there. The header at the mailbox address:
 //   +0 u16 0100h, +2 u32 1000h, +6 u32 flash offset, +10 u32 checksum of the bank's 1024 words,
-//   +14 u16 password length in bytes (2 per character), +16 the password in cell form, then
+//   +14 u16 password length in bytes (2 per character), +16 the password in the firmware's form, then
 //   (command 5) the bank's 4096 bytes.
 #include "sim/firmware_answers.h"
 #include "sim/firmware_model.h"
@@ -47,15 +47,11 @@ bool FirmwareModel::MailboxHeaderValid(Registers& regs, uint32_t& bank, uint32_t
         return false;
     }
     if (profile_.setupPassword[0] == '\0') return true;
-    // Cell form only: each character followed by a zero byte, no more and no fewer cells.
-    uint16_t i = 0;
-    for (; profile_.setupPassword[i] != '\0'; ++i) {
-        const bool same = 2 * i + 1 < passwordLength &&
-                          bus_.ReadByte(box + MailboxHeaderSize + 2 * i) == uint8_t(profile_.setupPassword[i]) &&
-                          bus_.ReadByte(box + MailboxHeaderSize + 2 * i + 1) == 0;
-        if (!same) break;
-    }
-    if (profile_.setupPassword[i] == '\0' && passwordLength == 2 * i) return true;
+    // Two bytes a character, no more and no fewer, in the firmware's form.
+    uint16_t characters = 0;
+    while (profile_.setupPassword[characters] != '\0') ++characters;
+    for (uint16_t i = 0; i < passwordLength; ++i) chunk_[i] = bus_.ReadByte(box + MailboxHeaderSize + i);
+    if (passwordLength == 2 * characters && PasswordMatches(chunk_, passwordLength)) return true;
     Fail(regs, StatusPasswordRefused);
     return false;
 }

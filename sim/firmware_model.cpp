@@ -102,12 +102,15 @@ void FirmwareModel::BoardId(Registers& regs)
     Succeed(regs);
 }
 
-// Accepts the password in cell form (stride 2) or byte form (stride 1).
-bool FirmwareModel::PasswordMatches(const uint8_t* bytes, uint16_t size, uint16_t stride) const
+// The password in the one form this firmware takes: cells of the character and a zero byte, or
+// one byte a character; either way a zero after the last character.
+bool FirmwareModel::PasswordMatches(const uint8_t* bytes, uint16_t size) const
 {
+    const uint16_t stride = profile_.passwordForm == PasswordFormBytes ? 1 : 2;
     uint16_t i = 0;
     for (; profile_.setupPassword[i] != '\0'; ++i) {
         if (i * stride >= size || bytes[i * stride] != uint8_t(profile_.setupPassword[i])) return false;
+        if (stride == 2 && (i * stride + 1 >= size || bytes[i * stride + 1] != 0)) return false;
     }
     return i * stride >= size || bytes[i * stride] == 0;
 }
@@ -119,7 +122,7 @@ void FirmwareModel::VerifyPassword(Registers& regs)
         return;
     }
     const bool valid = buffer_ != nullptr &&
-                       (PasswordMatches(buffer_, bufferSize_, 2) || PasswordMatches(buffer_, bufferSize_, 1));
+                       PasswordMatches(buffer_, bufferSize_);
     if (valid) Succeed(regs);
     else Fail(regs, profile_.passwordRefusalStatus);
 }

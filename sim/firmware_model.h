@@ -78,7 +78,7 @@ private:
     bool Lacks(uint16_t function) const;
     // Address of the first block with a valid signature and checksum, or 0.
     uint32_t FindCommandBlock();
-    bool PasswordMatches(const uint8_t* bytes, uint16_t size, uint16_t stride) const;
+    bool PasswordMatches(const uint8_t* bytes, uint16_t size) const;
     bool BlockPasswordValid(uint32_t block);
     bool FlashCallValid(Registers& regs);
     bool MailboxCallValid(Registers& regs);

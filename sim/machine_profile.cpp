@@ -22,6 +22,7 @@ struct ProfileKey {
 const char* const CpuModeNames[] = {"real", "protected", "v86"};
 const char* const OneWayQueryNames[] = {"suppress", "show", "none"};
 const char* const PowerControlNames[] = {"yes", "refused", "ignored"};
+const char* const PasswordFormNames[] = {"cells", "bytes"};
 
 #define FIELD(member) uint16_t(offsetof(MachineProfile, member))
 
@@ -45,6 +46,7 @@ const ProfileKey ProfileKeys[] = {
     {"flash_file", Text, ProfilePathSize, FIELD(flashFile), 0, nullptr},
     {"setup_password", Text, ProfileTextSize, FIELD(setupPassword), 0, nullptr},
     {"password_refusal_status", Number, 1, FIELD(passwordRefusalStatus), 0xFF, nullptr},
+    {"password_form", Choice, 1, FIELD(passwordForm), 1, PasswordFormNames},
     {"identity_header", YesNo, 1, FIELD(identityHeader), 1, nullptr},
     {"header_offset", Number, 4, FIELD(headerOffset), FlashSizeLimit, nullptr},
     {"identity_names", YesNo, 1, FIELD(identityNames), 1, nullptr},

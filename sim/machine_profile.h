@@ -13,6 +13,8 @@
 //   cmos_reset = yes|no      E841h BX=1 succeeds or fails
 //   power_control = yes|refused|ignored  E826h/EA5Ah: the machine goes down, carry set, or nothing
 //   password_refusal_status = N   AH with which E822h BL=06h refuses a wrong password
+//   password_form = cells|bytes   the one form in which this firmware takes the setup password, on
+//                            every path: two bytes a character (the second 0), or one byte a character
 //   fail_write = BANK STATUS [TIMES]   the write covering 4 KB bank BANK (block command 3 or mailbox
 //                            command 10h) fails with AH=STATUS the first TIMES times (absent or 0: always)
 //   fail_buffer = BANK STATUS [TIMES]  the same for mailbox command 5
@@ -34,6 +36,7 @@
 enum CpuMode : uint8_t { CpuModeReal, CpuModeProtected, CpuModeVirtual8086 };
 enum OneWayQuery : uint8_t { OneWaySuppress, OneWayShow, OneWayNone };
 enum PowerControl : uint8_t { PowerControlYes, PowerControlRefused, PowerControlIgnored };
+enum PasswordForm : uint8_t { PasswordFormCells, PasswordFormBytes };
 
 struct ProfileRegion {
     uint32_t start;  // bytes from the start of the image, a multiple of 4096
@@ -84,6 +87,7 @@ struct MachineProfile {
     char flashFile[ProfilePathSize];      // empty: the flash lives for one run
     char setupPassword[ProfileTextSize];  // empty: no password required
     uint8_t passwordRefusalStatus;
+    uint8_t passwordForm;
     uint8_t identityHeader;
     uint32_t headerOffset;  // or HeaderOffsetNearEnd
     uint8_t identityNames;

@@ -31,6 +31,7 @@ one_way_query = show       # suppress: BH=1, show: BH=0, none: carry set
 cmos_reset = yes           # E841h BX=1 succeeds
 power_control = yes        # yes: E826h/EA5Ah take the machine down; refused: carry set; ignored: carry clear
 password_refusal_status = 0x80   # AH of E822h BL=06h for a wrong password (80h or 81h)
+password_form = cells      # the form the firmware takes the password in: cells (2 bytes a character) or bytes
 # setup_password = secret
 
 # Faults on demand (all off by default):

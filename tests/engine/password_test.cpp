@@ -22,7 +22,7 @@ std::vector<uint8_t> CutOffPasswordFile(uint8_t count, size_t length)
 
 struct FileCase {
     const char* name;
-    std::string machinePassword;  // empty: none required
+    std::string machinePassword;  // empty: none required; "bytes/..." a firmware that takes the byte form
     std::vector<uint8_t> file;
     std::string output;
     int exitCode;
@@ -38,7 +38,11 @@ TEST_P(PasswordFile, IsReadVerifiedAndCarried)
 {
     const FileCase& c = GetParam();
     UpdateMachine machine;
-    if (!c.machinePassword.empty()) machine.profile = {"setup_password = " + c.machinePassword};
+    const std::string bytes = "bytes/";
+    if (c.machinePassword.rfind(bytes, 0) == 0)
+        machine.profile = {"setup_password = " + c.machinePassword.substr(bytes.size()), "password_form = bytes"};
+    else if (!c.machinePassword.empty())
+        machine.profile = {"setup_password = " + c.machinePassword};
     machine.files = {{"PW.BIN", c.file}};
     const UpdateResult result = RunUpdate(machine, {"/u", "/p", "PW.BIN"});
     ASSERT_TRUE(result.run.exited) << result.run.fault;
@@ -51,12 +55,15 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PasswordFile,
     testing::Values(
         FileCase{"WithHeader", "Secret7", PasswordFileWithHeader("Secret7"), Programmed, 0},
-        FileCase{"WithoutHeader", "Secret7", PasswordFileWithoutHeader("Secret7"), Programmed, 0},
+        // A file without header is passed on in byte form, for firmware that takes that form.
+        FileCase{"WithoutHeader", "bytes/Secret7", PasswordFileWithoutHeader("Secret7"), Programmed, 0},
+        FileCase{"WithoutHeaderToCellFirmware", "Secret7", PasswordFileWithoutHeader("Secret7"), InvalidInFile, 1},
+        FileCase{"WithHeaderToByteFirmware", "bytes/Secret7", PasswordFileWithHeader("Secret7"), InvalidInFile, 1},
         // Key bytes repeat after ten characters.
         FileCase{"TwelveCharacters", "abcdefghijkl", PasswordFileWithHeader("abcdefghijkl"), Programmed, 0},
         FileCase{"ThirtyTwoCharacters", std::string(32, 'q'), PasswordFileWithHeader(std::string(32, 'q')), Programmed, 0},
         // Bit 7 of what a stored byte decodes to is cleared.
-        FileCase{"Bit7Cleared", "ab", RawPasswordFileWithoutHeader({'a' | 0x80, 'b'}), Programmed, 0},
+        FileCase{"Bit7Cleared", "bytes/ab", RawPasswordFileWithoutHeader({'a' | 0x80, 'b'}), Programmed, 0},
         // An empty password on a machine that needs none.
         FileCase{"EmptyWithHeader", "", PasswordFileWithHeader(""), Programmed, 0},
         FileCase{"WrongPassword", "Secret7", PasswordFileWithHeader("Secret8"), InvalidInFile, 1},

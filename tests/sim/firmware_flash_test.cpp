@@ -176,7 +176,7 @@ TEST(FlashCommand, ReadAndWriteNeedTheSetupPasswordInformationDoesNot)
         uint8_t status;
     } cases[] = {
         {"read, cell form", 2, Cells("Ab1"), 0},
-        {"read, byte form", 2, {'A', 'b', '1'}, 0},
+        {"read, byte form to a cell firmware", 2, {'A', 'b', '1'}, 0x80},
         {"read, wrong", 2, Cells("Ab2"), 0x80},
         {"read, none", 2, {}, 0x80},
         {"write, cell form", 3, Cells("Ab1"), 0},

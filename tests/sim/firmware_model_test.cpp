@@ -67,22 +67,25 @@ TEST(FirmwareModel, RefusesWhatItDoesNotOffer)
     }
 }
 
-TEST(FirmwareModel, VerifiesTheSetupPasswordInCellOrByteForm)
+TEST(FirmwareModel, VerifiesTheSetupPasswordInTheFormItTakes)
 {
-    InstallTestNotebook({"setup_password = Ab1"});
     const struct {
         const char* name;
+        const char* form;
         std::vector<uint8_t> buffer;
         uint8_t status;
     } cases[] = {
-        {"cell form", {'A', 0, 'b', 0, '1', 0}, 0x00},
-        {"byte form", {'A', 'b', '1'}, 0x00},
-        {"wrong case", {'a', 0, 'b', 0, '1', 0}, 0x80},
-        {"prefix only", {'A', 0, 'b', 0}, 0x80},
-        {"longer", {'A', 'b', '1', '2'}, 0x80},
-        {"empty", {}, 0x80},
+        {"cell form", "cells", {'A', 0, 'b', 0, '1', 0}, 0x00},
+        {"byte form to a cell firmware", "cells", {'A', 'b', '1'}, 0x80},
+        {"byte form", "bytes", {'A', 'b', '1'}, 0x00},
+        {"cell form to a byte firmware", "bytes", {'A', 0, 'b', 0, '1', 0}, 0x80},
+        {"wrong case", "cells", {'a', 0, 'b', 0, '1', 0}, 0x80},
+        {"prefix only", "cells", {'A', 0, 'b', 0}, 0x80},
+        {"longer", "bytes", {'A', 'b', '1', '2'}, 0x80},
+        {"empty", "cells", {}, 0x80},
     };
     for (const auto& c : cases) {
+        InstallTestNotebook({"setup_password = Ab1", std::string("password_form = ") + c.form});
         uint8_t buffer[66] = {};
         std::copy(c.buffer.begin(), c.buffer.end(), buffer);
         Registers regs = {};
