@@ -177,7 +177,22 @@ INSTANTIATE_TEST_SUITE_P(
                     m.files = {{"MCU.BIN", Microcode}};
                 },
                 "/M", "", 0, "", "The new Microcode will be used the next time the machine is powered up",
-                FlashEnd::WithMicrocode}),
+                FlashEnd::WithMicrocode},
+        // Rows of the fault matrix: a half-written flash is never the end.
+        DosCase{"MailboxBankThatNeverProgramsBringsTheOriginalBack",
+                [](UpdateMachine& m) { m.profile = {"mailbox = yes", "fail_write = 20 0x86"}; }, "/U", "", 1, "",
+                "Error: failed to update BIOS\r\n\r\n\rBuffering bank 0", FlashEnd::AsBefore},
+        DosCase{"SavingReadsThatNeverAgree",
+                [](UpdateMachine& m) { m.profile = {"corrupt_read_passes = 1 2 3 4", "corrupt_read_offset = 0x10123"}; },
+                "/U", "", 1, "", "Error: the current BIOS reads differently each time", FlashEnd::AsBefore},
+        DosCase{"MicrocodePieceThatNeverTakesRestoresTheArea",
+                [](UpdateMachine& m) {
+                    m.running = OneMegabyte("0F.10", 5);
+                    m.image.reset();
+                    m.files = {{"MCU.BIN", Microcode}};
+                    m.profile = {"fail_write = 32 0x86"};
+                },
+                "/M", "", 1, "", "Original Microcode restored", FlashEnd::AsBefore}),
     [](const testing::TestParamInfo<DosCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
