@@ -52,12 +52,8 @@ void FormatInto(TextSink& sink, const char* format, va_list args)
         case 's':
             for (const char* s = va_arg(args, const char*); *s != '\0'; ++s) Append(sink, *s);
             break;
-        case 'd':
-            AppendNumber(sink, va_arg(args, int), width, pad);
-            break;
-        case '%':
-            Append(sink, '%');
-            break;
+        case 'd': AppendNumber(sink, va_arg(args, int), width, pad); break;
+        case '%': Append(sink, '%'); break;
         default:  // an unknown conversion is a programming error; show it as written
             Append(sink, '%');
             if (*p == '\0') --p;

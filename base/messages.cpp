@@ -154,7 +154,8 @@ void FillVersionSlot(uint16_t number, const char* version)
         if (!slot.located) LocatePlaceholder(slot);
         const uint16_t total = TextLength(slot.text);
         uint16_t versionLength = TextLength(version);
-        if (total - slot.length + versionLength >= slot.capacity) versionLength = uint16_t(slot.capacity - 1 - (total - slot.length));
+        if (total - slot.length + versionLength >= slot.capacity)
+            versionLength = uint16_t(slot.capacity - 1 - (total - slot.length));
         const uint16_t tail = uint16_t(slot.start + slot.length);
         const uint16_t newTail = uint16_t(slot.start + versionLength);
         const uint16_t tailBytes = uint16_t(total - tail + 1);  // with the terminator

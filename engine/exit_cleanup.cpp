@@ -2,8 +2,8 @@
 #include "engine/exit_cleanup.h"
 
 #include "base/open_files.h"
-#include "engine/password.h"
 #include "engine/flash_transfer.h"
+#include "engine/password.h"
 #include "platform/firmware.h"
 #include "platform/platform.h"
 

@@ -2,9 +2,9 @@
 #include "engine/flash_transfer.h"
 
 #include "engine/password.h"
-#include "platform/phys_fields.h"
 #include "engine/physical_copy.h"
 #include "platform/firmware.h"
+#include "platform/phys_fields.h"
 
 DosBlock TransferBuffer;
 DosBlock FlashCommandBlock;
@@ -57,7 +57,8 @@ bool SendBankThroughMailbox(uint16_t bank, bool dataOmitted)
     PutPhys32(header + 10, BankChecksum());
     PutPhys16(header + 14, passwordBytes);
     CopyToPhysical(header, FirmwareMailbox, 0, MailboxHeaderLength);
-    for (uint16_t i = 0; i < passwordBytes; ++i) WritePhysByte(FirmwareMailbox + MailboxHeaderLength + i, PasswordBuffer[i]);
+    for (uint16_t i = 0; i < passwordBytes; ++i)
+        WritePhysByte(FirmwareMailbox + MailboxHeaderLength + i, PasswordBuffer[i]);
     if (dataOmitted) return MailboxCommand(MailboxProgramBank);
     CopyToPhysical(LinearAddress(TransferBuffer), FirmwareMailbox, MailboxHeaderLength + passwordBytes, BankSize);
     return MailboxCommand(MailboxTakeBank);
@@ -67,18 +68,18 @@ bool SendBankThroughMailbox(uint16_t bank, bool dataOmitted)
 
 bool IssueFlashCommand()
 {
-    const bool isWrite = ReadPhysByte(BlockField(BlockCommand)) == FlashCommandWrite &&
-                         ReadPhysByte(BlockField(BlockCommand + 1)) == 0;
+    const bool isWrite =
+        ReadPhysByte(BlockField(BlockCommand)) == FlashCommandWrite && ReadPhysByte(BlockField(BlockCommand + 1)) == 0;
     if (WritePreStep && isWrite) FlashWritePreStep();
     StoreChecksum();
     return RunFlashCommand(LastFlashStatus);
 }
 
-
 bool RequestRomInfo()
 {
     FillPhys(BlockField(0), 0, FlashCommandBlockSize);
-    for (uint8_t i = 0; i < sizeof BlockSignatureText; ++i) WritePhysByte(BlockField(BlockSignature + i), uint8_t(BlockSignatureText[i]));
+    for (uint8_t i = 0; i < sizeof BlockSignatureText; ++i)
+        WritePhysByte(BlockField(BlockSignature + i), uint8_t(BlockSignatureText[i]));
     return IssueTransfer(LinearAddress(TransferBuffer), 0, FlashPieceSize, FlashCommandInformation);
 }
 

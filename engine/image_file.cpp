@@ -24,7 +24,8 @@ void SetFileName(const char* base, uint8_t length, const char* extension)
 {
     uint8_t i = 0;
     for (; i < length; ++i) ImageIdentity.fileName[i] = base[i];
-    for (uint8_t j = 0; extension[j] != '\0' && i + 1 < ImageFileNameSize; ++j) ImageIdentity.fileName[i++] = extension[j];
+    for (uint8_t j = 0; extension[j] != '\0' && i + 1 < ImageFileNameSize; ++j)
+        ImageIdentity.fileName[i++] = extension[j];
     ImageIdentity.fileName[i] = '\0';
 }
 
@@ -107,7 +108,8 @@ bool SaveCurrentBios()
     for (uint8_t read = 1; read < SavingReads; ++read) {
         if (!ReadFlash(ReadBackArea)) return false;
         bool same = true;
-        for (uint16_t bank = 0; same && bank < ImageSize / BankSize; ++bank) same = BankMatches(ReadBackArea, SavedBiosArea, bank);
+        for (uint16_t bank = 0; same && bank < ImageSize / BankSize; ++bank)
+            same = BankMatches(ReadBackArea, SavedBiosArea, bank);
         if (same) return true;
         CopyPhysical(SavedBiosArea, ReadBackArea, ImageSize);
     }
@@ -121,8 +123,8 @@ bool LocateImage(const char* extension)
 {
     uint8_t buffer[IdentityAnswerSize] = {};
     if (AskIdentity(IdentityHeaderAddress, buffer)) {
-        const uint32_t address = uint32_t(buffer[0]) | uint32_t(buffer[1]) << 8 | uint32_t(buffer[2]) << 16 |
-                                 uint32_t(buffer[3]) << 24;
+        const uint32_t address =
+            uint32_t(buffer[0]) | uint32_t(buffer[1]) << 8 | uint32_t(buffer[2]) << 16 | uint32_t(buffer[3]) << 24;
         if (!ReadRunningHeader(address)) return false;
         ImageIdentity.headerFound = true;
         ImageIdentity.headerOffset = address + ImageSize;

@@ -10,7 +10,11 @@
 
 namespace {
 
-enum : uint32_t { MicrocodePieces = 2, MicrocodeFlashOffset = 0x10000, MicrocodeSize = MicrocodePieces * FlashPieceSize };
+enum : uint32_t {
+    MicrocodePieces = 2,
+    MicrocodeFlashOffset = 0x10000,
+    MicrocodeSize = MicrocodePieces * FlashPieceSize
+};
 enum : uint8_t { Attempts = 3, PieceTries = 3, SavingReads = 4 };
 
 const char MicrocodeFileName[] = "MCU.BIN";

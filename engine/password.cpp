@@ -62,5 +62,6 @@ void WipePassword()
 {
     ClearPasswordBuffer();
     PasswordLength = 0;
-    if (FlashCommandBlock.segment != 0) FillPhys(LinearAddress(FlashCommandBlock) + BlockPassword, 0, PasswordBufferSize);
+    if (FlashCommandBlock.segment != 0)
+        FillPhys(LinearAddress(FlashCommandBlock) + BlockPassword, 0, PasswordBufferSize);
 }

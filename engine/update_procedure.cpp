@@ -119,7 +119,8 @@ void RecoverSavedBios(const UpdateReport& report)
     OriginalRestored = false;
     if (!MailboxPresent || BufferSavedBios(report)) {
         WriteSavedBanks(report);
-        for (uint8_t round = 0; round < RecoveryRounds && !OriginalRestored; ++round) OriginalRestored = RewriteDifferingBanks();
+        for (uint8_t round = 0; round < RecoveryRounds && !OriginalRestored; ++round)
+            OriginalRestored = RewriteDifferingBanks();
     }
     if (report.recoveryEnded != nullptr) report.recoveryEnded(OriginalRestored);
 }

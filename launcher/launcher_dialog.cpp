@@ -22,15 +22,9 @@ LauncherDialog::LauncherDialog()
 {
 }
 
-MessageMap LauncherDialog::GetMessageMap() const
-{
-    return {kMessageMap, std::size(kMessageMap)};
-}
+MessageMap LauncherDialog::GetMessageMap() const { return {kMessageMap, std::size(kMessageMap)}; }
 
-void LauncherDialog::DoDataExchange(DataExchange& exchange)
-{
-    BindControl(exchange, IDOK, okButton_);
-}
+void LauncherDialog::DoDataExchange(DataExchange& exchange) { BindControl(exchange, IDOK, okButton_); }
 
 BOOL LauncherDialog::OnInitDialog()
 {
@@ -43,8 +37,7 @@ BOOL LauncherDialog::OnInitDialog()
 // Minimised, the dialog shows its icon centred; otherwise it paints as any dialog.
 INT_PTR LauncherDialog::OnPaint(WPARAM, LPARAM)
 {
-    if (!IsIconic(Handle()))
-        return FALSE;
+    if (!IsIconic(Handle())) return FALSE;
     PAINTSTRUCT paint;
     const HDC dc = BeginPaint(Handle(), &paint);
     SendMessageW(Handle(), WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
@@ -57,10 +50,7 @@ INT_PTR LauncherDialog::OnPaint(WPARAM, LPARAM)
     return TRUE;
 }
 
-INT_PTR LauncherDialog::OnQueryDragIcon(WPARAM, LPARAM)
-{
-    return reinterpret_cast<INT_PTR>(icon_);
-}
+INT_PTR LauncherDialog::OnQueryDragIcon(WPARAM, LPARAM) { return reinterpret_cast<INT_PTR>(icon_); }
 
 INT_PTR LauncherDialog::OnOkClicked(WPARAM, LPARAM)
 {
@@ -71,10 +61,8 @@ INT_PTR LauncherDialog::OnOkClicked(WPARAM, LPARAM)
     if (Button(Item(IDC_USB_KEY_OPTION)).IsChecked()) {
         // Ended now, the dialog still owns the questions until this handler returns.
         EndDialog(IDCANCEL);
-        if (AskAboutUsbKey(kInsertKeyQuestion, MB_OKCANCEL) != IDOK)
-            return TRUE;
-        if (AskAboutUsbKey(kFormatWarning, MB_YESNO) != IDYES)
-            return TRUE;
+        if (AskAboutUsbKey(kInsertKeyQuestion, MB_OKCANCEL) != IDOK) return TRUE;
+        if (AskAboutUsbKey(kFormatWarning, MB_YESNO) != IDYES) return TRUE;
         StartToolOrSay(kUsbKeyTool);
     }
     return TRUE;
@@ -88,8 +76,7 @@ int LauncherDialog::AskAboutUsbKey(const wchar_t* question, UINT buttons)
 void LauncherDialog::StartToolOrSay(const Tool& tool)
 {
     const std::wstring path = ToolPath(tool);
-    if (StartTool(path, tool))
-        return;
+    if (StartTool(path, tool)) return;
     wchar_t caption[128];
     GetWindowTextW(Handle(), caption, static_cast<int>(std::size(caption)));
     MessageBoxW(Handle(), (kCannotStartTool + path).c_str(), caption, MB_OK | MB_ICONERROR);

@@ -1,8 +1,8 @@
 // Starting the companion tools from Belvane's own folder.
 #include "tool_start.h"
 
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 std::wstring ToolPath(const Tool& tool)
 {
@@ -14,8 +14,7 @@ std::wstring ToolPath(const Tool& tool)
 
 bool StartTool(const std::wstring& path, const Tool& tool)
 {
-    const HINSTANCE result =
-        ShellExecuteW(nullptr, L"open", path.c_str(), tool.parameters, nullptr, SW_SHOW);
+    const HINSTANCE result = ShellExecuteW(nullptr, L"open", path.c_str(), tool.parameters, nullptr, SW_SHOW);
     // Values up to 32 are the shell's error codes.
     return reinterpret_cast<INT_PTR>(result) > 32;
 }

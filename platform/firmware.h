@@ -54,8 +54,14 @@ enum : uint8_t {
     StatusPasswordRefusedAlso = 0x81,
 };
 
-inline bool IsRefusedAsOlder(uint8_t status) { return status == StatusRefusedAsOlder || status == StatusRefusedAsOlderAlso; }
-inline bool IsPasswordRefusal(uint8_t status) { return status == StatusPasswordRefused || status == StatusPasswordRefusedAlso; }
+inline bool IsRefusedAsOlder(uint8_t status)
+{
+    return status == StatusRefusedAsOlder || status == StatusRefusedAsOlderAlso;
+}
+inline bool IsPasswordRefusal(uint8_t status)
+{
+    return status == StatusPasswordRefused || status == StatusPasswordRefusedAlso;
+}
 
 enum : uint16_t { IdentityAnswerSize = 80 };
 

@@ -21,5 +21,5 @@ struct Registers {
     Register32 a, b, c, d, si, di;
     uint16_t ds, es;
     uint8_t carry;  // in and out
-    uint8_t zero;  // out only: the zero flag (the keyboard status call answers through it)
+    uint8_t zero;   // out only: the zero flag (the keyboard status call answers through it)
 };

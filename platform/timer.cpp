@@ -32,8 +32,7 @@ void WaitTimerTicks(uint16_t count)
     OutPort8(Channel2DataPort, uint8_t(count & 0xFF));
     InPort8(SystemControlPort);
     OutPort8(Channel2DataPort, uint8_t(count >> 8));
-    while ((InPort8(SystemControlPort) & Timer2Output) == 0) {
-    }
+    while ((InPort8(SystemControlPort) & Timer2Output) == 0) {}
     RestoreInterrupts(flags);
 }
 

@@ -1,8 +1,8 @@
 // The command-line parser and the usage text.
+#include "program/command_line.h"
 #include "base/console.h"
 #include "base/messages.h"
 #include "base/run_options.h"
-#include "program/command_line.h"
 #include "platform/platform.h"
 
 RunOptionsRecord RunOptions = {0, 0, 0, 0, 0, 0, "xxxxxxxx.BIN"};

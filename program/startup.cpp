@@ -6,12 +6,12 @@
 #include "engine/flash_transfer.h"
 #include "engine/platform_query.h"
 #include "modes/modes.h"
-#include "program/command_line.h"
-#include "program/password_file.h"
 #include "platform/board_controller.h"
 #include "platform/firmware.h"
 #include "platform/platform.h"
 #include "platform/timer.h"
+#include "program/command_line.h"
+#include "program/password_file.h"
 
 namespace {
 

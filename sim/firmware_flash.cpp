@@ -51,7 +51,8 @@ void FirmwareModel::FlashCommand(Registers& regs)
         Fail(regs, StatusNoCommandBlock);
         return;
     }
-    const uint16_t command = uint16_t(bus_.ReadByte(block + BlockCommand) | bus_.ReadByte(block + BlockCommand + 1) << 8);
+    const uint16_t command =
+        uint16_t(bus_.ReadByte(block + BlockCommand) | bus_.ReadByte(block + BlockCommand + 1) << 8);
     bus_.Record(LogEntry{LogFlashCommand, command, Read32(block + BlockFlashOffset), 0});
     for (const BlockCommandEntry& entry : BlockCommands) {
         if (entry.command != command) continue;

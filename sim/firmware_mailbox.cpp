@@ -39,7 +39,8 @@ bool FirmwareModel::MailboxHeaderValid(Registers& regs, uint32_t& bank, uint32_t
     const uint16_t version = uint16_t(bus_.ReadByte(box) | bus_.ReadByte(box + 1) << 8);
     const uint32_t offset = Read32(box + HeaderOffset);
     checksum = Read32(box + HeaderChecksum);
-    passwordLength = uint16_t(bus_.ReadByte(box + HeaderPasswordLength) | bus_.ReadByte(box + HeaderPasswordLength + 1) << 8);
+    passwordLength =
+        uint16_t(bus_.ReadByte(box + HeaderPasswordLength) | bus_.ReadByte(box + HeaderPasswordLength + 1) << 8);
     bank = offset / FlashBankSize;
     if (version != MailboxVersion || Read32(box + HeaderSize) != FlashBankSize || offset % FlashBankSize != 0 ||
         bank >= FlashBanks() || passwordLength % 2 != 0 || passwordLength > MailboxPasswordLimit) {

@@ -16,6 +16,7 @@ struct ServiceEntry {
     void (FirmwareModel::*handler)(Registers&);
 };
 
+// clang-format off
 const ServiceEntry Services[] = {
     {0xE800, ByAxOnly, 0, &FirmwareModel::BoardId},
     {0xE822, ByBl, 0x06, &FirmwareModel::VerifyPassword},
@@ -38,6 +39,7 @@ const ServiceEntry Services[] = {
     {0xE863, ByBx, 0x0010, &FirmwareModel::MailboxProgram},
     {0x530A, ByBx, 0x0001, &FirmwareModel::PowerStatus},
 };
+// clang-format on
 
 bool Matches(const ServiceEntry& entry, const Registers& regs)
 {
@@ -121,8 +123,7 @@ void FirmwareModel::VerifyPassword(Registers& regs)
         Succeed(regs);
         return;
     }
-    const bool valid = buffer_ != nullptr &&
-                       PasswordMatches(buffer_, bufferSize_);
+    const bool valid = buffer_ != nullptr && PasswordMatches(buffer_, bufferSize_);
     if (valid) Succeed(regs);
     else Fail(regs, profile_.passwordRefusalStatus);
 }

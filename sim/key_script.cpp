@@ -9,9 +9,9 @@ struct NamedKey {
 };
 
 const NamedKey NamedKeys[] = {
-    {"Esc", 0x011B},    {"Enter", 0x1C0D},  {"GreyEnter", 0xE00D}, {"Tab", 0x0F09},   {"Backspace", 0x0E08},
-    {"F1", 0x3B00},     {"F10", 0x4400},    {"Up", 0x4800},        {"GreyUp", 0x48E0}, {"Down", 0x5000},
-    {"GreyDown", 0x50E0}, {"Left", 0x4B00}, {"Right", 0x4D00},     {"Delete", 0x5300},
+    {"Esc", 0x011B},      {"Enter", 0x1C0D}, {"GreyEnter", 0xE00D}, {"Tab", 0x0F09},    {"Backspace", 0x0E08},
+    {"F1", 0x3B00},       {"F10", 0x4400},   {"Up", 0x4800},        {"GreyUp", 0x48E0}, {"Down", 0x5000},
+    {"GreyDown", 0x50E0}, {"Left", 0x4B00},  {"Right", 0x4D00},     {"Delete", 0x5300},
 };
 
 // US layout: each row's characters have consecutive scan codes.
@@ -87,7 +87,8 @@ const char* AddToken(Span& tokens, MachineProfile& profile, uint32_t& atMs)
         atMs = time;
         return nullptr;
     }
-    const bool isCode = token.end - token.begin > 1 && token.begin[0] == '0' && (token.begin[1] == 'x' || token.begin[1] == 'X');
+    const bool isCode =
+        token.end - token.begin > 1 && token.begin[0] == '0' && (token.begin[1] == 'x' || token.begin[1] == 'X');
     return isCode ? AddCode(token, profile, atMs) : AddNamed(token, profile, atMs);
 }
 

@@ -99,8 +99,8 @@ void MachinePorts::FinishControllerCommand()
 {
     const uint8_t command = controllerRegisters_[ControllerCommand];
     controllerRegisters_[ControllerCommand] = 0;
-    const bool addressed = controllerRegisters_[ControllerLocationHigh] == 0x7F &&
-                           controllerRegisters_[ControllerLocationLow] == 0x3B;
+    const bool addressed =
+        controllerRegisters_[ControllerLocationHigh] == 0x7F && controllerRegisters_[ControllerLocationLow] == 0x3B;
     if (command == 0x01) controllerRegisters_[ControllerData] = addressed ? location7F3B_ : 0;
     if (command == 0x02 && addressed) location7F3B_ = controllerRegisters_[ControllerData];
 }

@@ -211,7 +211,8 @@ uint8_t TextLength(const char* text)
 
 bool HeaderInsideFlash(const MachineProfile& p)
 {
-    return p.headerOffset == HeaderOffsetNearEnd || (p.headerOffset <= p.flashSize && p.flashSize - p.headerOffset >= 32);
+    return p.headerOffset == HeaderOffsetNearEnd ||
+           (p.headerOffset <= p.flashSize && p.flashSize - p.headerOffset >= 32);
 }
 
 bool IdentityTextsFit(const MachineProfile& p)
@@ -224,8 +225,14 @@ bool CorruptOffsetInsideFlash(const MachineProfile& p)
     return p.corruptReadPassCount == 0 || p.corruptReadOffset < p.flashSize;
 }
 
-bool FailWriteBankInsideFlash(const MachineProfile& p) { return !p.failWrite.active || p.failWrite.bank < p.flashSize / 4096; }
-bool FailBufferBankInsideFlash(const MachineProfile& p) { return !p.failBuffer.active || p.failBuffer.bank < p.flashSize / 4096; }
+bool FailWriteBankInsideFlash(const MachineProfile& p)
+{
+    return !p.failWrite.active || p.failWrite.bank < p.flashSize / 4096;
+}
+bool FailBufferBankInsideFlash(const MachineProfile& p)
+{
+    return !p.failBuffer.active || p.failBuffer.bank < p.flashSize / 4096;
+}
 
 // Settings that only make sense together.
 struct Agreement {
@@ -235,9 +242,15 @@ struct Agreement {
 };
 
 const Agreement Agreements[] = {
-    {HeaderInsideFlash, "header_offset must leave the 32-byte header inside the flash", {"header_offset", "flash_size", nullptr}},
-    {IdentityTextsFit, "identity texts do not fit the 80-byte buffer with their NULs", {"identity_first", "identity_second", nullptr}},
-    {CorruptOffsetInsideFlash, "corrupt_read_offset lies beyond the flash", {"corrupt_read_passes", "corrupt_read_offset", "flash_size"}},
+    {HeaderInsideFlash,
+     "header_offset must leave the 32-byte header inside the flash",
+     {"header_offset", "flash_size", nullptr}},
+    {IdentityTextsFit,
+     "identity texts do not fit the 80-byte buffer with their NULs",
+     {"identity_first", "identity_second", nullptr}},
+    {CorruptOffsetInsideFlash,
+     "corrupt_read_offset lies beyond the flash",
+     {"corrupt_read_passes", "corrupt_read_offset", "flash_size"}},
     {FailWriteBankInsideFlash, "fail_write names a bank beyond the flash", {"fail_write", "flash_size", nullptr}},
     {FailBufferBankInsideFlash, "fail_buffer names a bank beyond the flash", {"fail_buffer", "flash_size", nullptr}},
 };

@@ -96,8 +96,8 @@ struct MachineProfile {
     uint8_t oneWayQuery;
     uint8_t cmosReset;
     uint8_t powerControl;
-    uint32_t dosFreeMemory;               // bytes DOS can hand out in blocks
-    uint16_t failInfoCommands;            // the first n information commands fail
+    uint32_t dosFreeMemory;     // bytes DOS can hand out in blocks
+    uint16_t failInfoCommands;  // the first n information commands fail
     uint8_t failInfoStatus;
     BankFault failWrite;
     BankFault failBuffer;

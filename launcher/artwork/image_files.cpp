@@ -12,9 +12,9 @@ using Bytes = std::vector<std::uint8_t>;
 
 // The 16 colours every Windows display can show.
 const std::vector<Rgb> kSixteenColours = {
-    {0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0}, {0, 0, 128},   {128, 0, 128},
-    {0, 128, 128},   {192, 192, 192}, {128, 128, 128}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0},
-    {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
+    {0, 0, 0},     {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128}, {128, 0, 128},
+    {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0},     {0, 255, 0}, {255, 255, 0},
+    {0, 0, 255},   {255, 0, 255},   {0, 255, 255},   {255, 255, 255},
 };
 
 void Put16(Bytes& out, unsigned value)
@@ -29,10 +29,7 @@ void Put32(Bytes& out, std::uint32_t value)
     Put16(out, value >> 16);
 }
 
-int RowBytes(int width, int bitsPerPixel)
-{
-    return (width * bitsPerPixel + 31) / 32 * 4;
-}
+int RowBytes(int width, int bitsPerPixel) { return (width * bitsPerPixel + 31) / 32 * 4; }
 
 void PutInfoHeader(Bytes& out, int width, int height, int bitsPerPixel, std::uint32_t imageBytes,
                    std::uint32_t paletteSize)
@@ -71,13 +68,12 @@ std::vector<Rgb> OwnPalette(const Raster& raster)
         std::set<std::tuple<int, int, int>> colours{{0, 0, 0}};
         for (std::size_t i = 0; i < raster.colour.size(); ++i)
             if (raster.opaque[i])
-                colours.insert({raster.colour[i].r & keep, raster.colour[i].g & keep,
-                                raster.colour[i].b & keep});
+                colours.insert({raster.colour[i].r & keep, raster.colour[i].g & keep, raster.colour[i].b & keep});
         if (colours.size() <= 256) {
             std::vector<Rgb> palette;
             for (const auto& [r, g, b] : colours)
-                palette.push_back({static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
-                                   static_cast<std::uint8_t>(b)});
+                palette.push_back(
+                    {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b)});
             palette.resize(256, Rgb{0, 0, 0});
             return palette;
         }
@@ -89,8 +85,7 @@ Bytes IconBits(const Raster& raster, const std::vector<Rgb>& palette, int bitsPe
 {
     const int colourRow = RowBytes(raster.width, bitsPerPixel), maskRow = RowBytes(raster.width, 1);
     Bytes out;
-    PutInfoHeader(out, raster.width, raster.height * 2, bitsPerPixel,
-                  (colourRow + maskRow) * raster.height, 0);
+    PutInfoHeader(out, raster.width, raster.height * 2, bitsPerPixel, (colourRow + maskRow) * raster.height, 0);
     for (const Rgb& c : palette) {
         out.push_back(c.b);
         out.push_back(c.g);
@@ -106,8 +101,7 @@ Bytes IconBits(const Raster& raster, const std::vector<Rgb>& palette, int bitsPe
             const int index = raster.opaque[i] ? Nearest(palette, raster.colour[i]) : 0;
             const int shift = (perByte - 1 - x % perByte) * bitsPerPixel;
             colour[row * colourRow + x / perByte] |= index << shift;
-            if (!raster.opaque[i])
-                mask[row * maskRow + x / 8] |= 0x80 >> (x % 8);
+            if (!raster.opaque[i]) mask[row * maskRow + x / 8] |= 0x80 >> (x % 8);
         }
     }
     out.insert(out.end(), colour.begin(), colour.end());
@@ -152,8 +146,7 @@ bool WriteIconFile(const std::string& path, const std::vector<IconImage>& images
         Put32(out, offset);
         offset += e.image.size();
     }
-    for (const Entry& e : entries)
-        out.insert(out.end(), e.image.begin(), e.image.end());
+    for (const Entry& e : entries) out.insert(out.end(), e.image.begin(), e.image.end());
     return WriteFile(path, out);
 }
 

@@ -16,9 +16,7 @@ int main(int argc, char** argv)
         {Render(IconScene(kBasicColours, 4), 32, 32), 4},
         {Render(IconScene(kRichColours, 4), 32, 32), 8},
     };
-    const bool ok = WriteIconFile(argv[1], icon) &&
-                    WriteBitmapFile(argv[2], Render(BannerScene(), 62, 40));
-    if (!ok)
-        std::fprintf(stderr, "make_artwork: cannot write %s or %s\n", argv[1], argv[2]);
+    const bool ok = WriteIconFile(argv[1], icon) && WriteBitmapFile(argv[2], Render(BannerScene(), 62, 40));
+    if (!ok) std::fprintf(stderr, "make_artwork: cannot write %s or %s\n", argv[1], argv[2]);
     return ok ? 0 : 1;
 }

@@ -13,8 +13,7 @@ bool Inside(const std::vector<Point>& outline, Point p)
     bool inside = false;
     for (std::size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++) {
         const Point a = outline[i], b = outline[j];
-        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
-            inside = !inside;
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
     }
     return inside;
 }
@@ -27,18 +26,14 @@ Rgb ShadeAt(const Shape& shape, double y)
         bottom = std::max(bottom, p.y);
     }
     const double t = bottom > top ? (y - top) / (bottom - top) : 0.0;
-    auto mix = [t](std::uint8_t a, std::uint8_t b) {
-        return static_cast<std::uint8_t>(a + (b - a) * t + 0.5);
-    };
-    return {mix(shape.top.r, shape.bottom.r), mix(shape.top.g, shape.bottom.g),
-            mix(shape.top.b, shape.bottom.b)};
+    auto mix = [t](std::uint8_t a, std::uint8_t b) { return static_cast<std::uint8_t>(a + (b - a) * t + 0.5); };
+    return {mix(shape.top.r, shape.bottom.r), mix(shape.top.g, shape.bottom.g), mix(shape.top.b, shape.bottom.b)};
 }
 
 std::optional<Rgb> SampleAt(const Scene& scene, Point p)
 {
     for (auto shape = scene.shapes.rbegin(); shape != scene.shapes.rend(); ++shape)
-        if (Inside(shape->outline, p))
-            return ShadeAt(*shape, p.y);
+        if (Inside(shape->outline, p)) return ShadeAt(*shape, p.y);
     return std::nullopt;
 }
 
@@ -66,8 +61,7 @@ Raster Render(const Scene& scene, int width, int height)
             const int i = y * width + x;
             raster.opaque[i] = covered * 2 >= kSamplesPerAxis * kSamplesPerAxis;
             if (covered > 0)
-                raster.colour[i] = {static_cast<std::uint8_t>(r / covered),
-                                    static_cast<std::uint8_t>(g / covered),
+                raster.colour[i] = {static_cast<std::uint8_t>(r / covered), static_cast<std::uint8_t>(g / covered),
                                     static_cast<std::uint8_t>(b / covered)};
         }
     }

@@ -27,8 +27,8 @@ struct Scene {
 
 struct Raster {
     int width, height;
-    std::vector<Rgb> colour;     // row by row from the top
-    std::vector<bool> opaque;    // false where no shape covers the pixel
+    std::vector<Rgb> colour;   // row by row from the top
+    std::vector<bool> opaque;  // false where no shape covers the pixel
 };
 
 // Scales the scene to width x height pixels; a pixel is opaque when shapes cover half of it or more.

@@ -2,13 +2,12 @@
 #include "scenes.h"
 
 const Colours kRichColours = {
-    {78, 84, 96}, {22, 24, 30}, {230, 230, 230}, {150, 150, 156},
-    {200, 200, 200}, {120, 236, 120}, {0, 150, 40}, {0, 70, 20},
+    {78, 84, 96},    {22, 24, 30},    {230, 230, 230}, {150, 150, 156},
+    {200, 200, 200}, {120, 236, 120}, {0, 150, 40},    {0, 70, 20},
 };
 
 const Colours kBasicColours = {
-    {0, 0, 0}, {0, 0, 0}, {192, 192, 192}, {192, 192, 192},
-    {255, 255, 255}, {0, 255, 0}, {0, 255, 0}, {0, 128, 0},
+    {0, 0, 0}, {0, 0, 0}, {192, 192, 192}, {192, 192, 192}, {255, 255, 255}, {0, 255, 0}, {0, 255, 0}, {0, 128, 0},
 };
 
 namespace {
@@ -22,8 +21,8 @@ Shape Box(double left, double top, double right, double bottom, Rgb upper, Rgb l
 }
 
 // A downward arrow centred on x; grow widens it on every side for an edge drawn behind it.
-Shape Arrow(double x, double top, double shaftHalf, double headTop, double headHalf, double tip,
-            double grow, Rgb upper, Rgb lower)
+Shape Arrow(double x, double top, double shaftHalf, double headTop, double headHalf, double tip, double grow, Rgb upper,
+            Rgb lower)
 {
     const double s = shaftHalf + grow, h = headHalf + grow * 2;
     return {{{x - s, top - grow},
@@ -38,8 +37,8 @@ Shape Arrow(double x, double top, double shaftHalf, double headTop, double headH
 }
 
 // A chip body with pins on both long sides; pins are spread evenly along its height.
-void AddChip(Scene& scene, const Colours& c, double left, double top, double right, double bottom,
-             int pinsPerSide, double pinLength)
+void AddChip(Scene& scene, const Colours& c, double left, double top, double right, double bottom, int pinsPerSide,
+             double pinLength)
 {
     const double pitch = (bottom - top) / pinsPerSide;
     for (int i = 0; i < pinsPerSide; ++i) {
@@ -49,17 +48,14 @@ void AddChip(Scene& scene, const Colours& c, double left, double top, double rig
     }
     scene.shapes.push_back(Box(left, top, right, bottom, c.chipTop, c.chipBottom));
     const double mark = (right - left) / 8;
-    scene.shapes.push_back(
-        Box(left + mark, bottom - mark * 2, left + mark * 2, bottom - mark, c.mark, c.mark));
+    scene.shapes.push_back(Box(left + mark, bottom - mark * 2, left + mark * 2, bottom - mark, c.mark, c.mark));
 }
 
 void AddArrow(Scene& scene, const Colours& c, double x, double top, double shaftHalf, double headTop, double headHalf,
               double tip, double edge)
 {
-    scene.shapes.push_back(
-        Arrow(x, top, shaftHalf, headTop, headHalf, tip, edge, c.arrowEdge, c.arrowEdge));
-    scene.shapes.push_back(
-        Arrow(x, top, shaftHalf, headTop, headHalf, tip, 0, c.arrowTop, c.arrowBottom));
+    scene.shapes.push_back(Arrow(x, top, shaftHalf, headTop, headHalf, tip, edge, c.arrowEdge, c.arrowEdge));
+    scene.shapes.push_back(Arrow(x, top, shaftHalf, headTop, headHalf, tip, 0, c.arrowTop, c.arrowBottom));
 }
 
 }  // namespace

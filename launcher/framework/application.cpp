@@ -5,30 +5,17 @@
 
 Application* Application::current_ = nullptr;
 
-Application::Application()
-{
-    current_ = this;
-}
+Application::Application() { current_ = this; }
 
-Application::~Application()
-{
-    current_ = nullptr;
-}
+Application::~Application() { current_ = nullptr; }
 
-Application& Application::Current()
-{
-    return *current_;
-}
+Application& Application::Current() { return *current_; }
 
-void Application::InitOle()
-{
-    oleStarted_ = SUCCEEDED(OleInitialize(nullptr));
-}
+void Application::InitOle() { oleStarted_ = SUCCEEDED(OleInitialize(nullptr)); }
 
 void Application::EndOle()
 {
-    if (oleStarted_)
-        OleUninitialize();
+    if (oleStarted_) OleUninitialize();
     oleStarted_ = false;
 }
 
@@ -41,7 +28,4 @@ int Application::Run(HINSTANCE instance)
     return 0;
 }
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
-{
-    return Application::Run(instance);
-}
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) { return Application::Run(instance); }

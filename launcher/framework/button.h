@@ -15,7 +15,4 @@ private:
 };
 
 // Data exchange for a button member: the member takes the control's handle.
-inline void BindControl(DataExchange& exchange, int id, Button& button)
-{
-    button = Button(exchange.Control(id));
-}
+inline void BindControl(DataExchange& exchange, int id, Button& button) { button = Button(exchange.Control(id)); }

@@ -7,8 +7,8 @@ ModalDialog::ModalDialog(UINT templateId, HWND parent) : templateId_(templateId)
 
 INT_PTR ModalDialog::DoModal()
 {
-    return DialogBoxParamW(Application::Current().ResourceModule(), MAKEINTRESOURCEW(templateId_),
-                           parent_, DialogProc, reinterpret_cast<LPARAM>(this));
+    return DialogBoxParamW(Application::Current().ResourceModule(), MAKEINTRESOURCEW(templateId_), parent_, DialogProc,
+                           reinterpret_cast<LPARAM>(this));
 }
 
 BOOL ModalDialog::OnInitDialog()
@@ -20,15 +20,9 @@ BOOL ModalDialog::OnInitDialog()
 
 void ModalDialog::DoDataExchange(DataExchange&) {}
 
-MessageMap ModalDialog::GetMessageMap() const
-{
-    return {nullptr, 0};
-}
+MessageMap ModalDialog::GetMessageMap() const { return {nullptr, 0}; }
 
-void ModalDialog::EndDialog(INT_PTR result)
-{
-    ::EndDialog(window_, result);
-}
+void ModalDialog::EndDialog(INT_PTR result) { ::EndDialog(window_, result); }
 
 INT_PTR ModalDialog::OnCancel(WPARAM, LPARAM)
 {
@@ -54,10 +48,8 @@ INT_PTR ModalDialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam)
     const MessageMap map = GetMessageMap();
     for (std::size_t i = 0; i < map.count; ++i) {
         const MessageMapEntry& entry = map.entries[i];
-        if (entry.message != message)
-            continue;
-        if (message == WM_COMMAND &&
-            (entry.controlId != LOWORD(wParam) || entry.notifyCode != HIWORD(wParam)))
+        if (entry.message != message) continue;
+        if (message == WM_COMMAND && (entry.controlId != LOWORD(wParam) || entry.notifyCode != HIWORD(wParam)))
             continue;
         return (this->*entry.handler)(wParam, lParam);
     }

@@ -28,8 +28,8 @@ void ShowOlderImage() { PrintMessagesAs("\r%s\n%s\n", MsgOlderImage, MsgOlderIma
 void ShowRecoveryEnded(bool restored) { PrintMessagesAs("\n%s\n", restored ? MsgOriginalRestored : MsgRecoveryFailed); }
 
 const UpdateReport BatchReport = {
-    ShowBank,       nullptr,          nullptr,        nullptr,     ShowUpdateFailed, ShowLineEnd,
-    ShowOlderImage, ShowUpdateFailed, ShowLineEnd,    ShowRecoveryEnded,
+    ShowBank,    nullptr,        nullptr,          nullptr,     ShowUpdateFailed,
+    ShowLineEnd, ShowOlderImage, ShowUpdateFailed, ShowLineEnd, ShowRecoveryEnded,
 };
 
 void ShowContentError()

@@ -12,17 +12,18 @@ extern void (*__init_array_end[])();
 
 void* memset(void* destination, int value, size_t count);
 
-[[noreturn]] void StartRuntime() {
+[[noreturn]] void StartRuntime()
+{
     memset(__bss_start, 0, size_t(__bss_end - __bss_start));
-    for (void (**constructor)() = __init_array_start; constructor != __init_array_end; ++constructor)
-        (*constructor)();
+    for (void (**constructor)() = __init_array_start; constructor != __init_array_end; ++constructor) (*constructor)();
     QuorinMain();
 }
 
 // Offset 100h. DOS hands a .COM all free memory and CS = DS = ES = SS = PSP; take the linked stack,
 // give back everything past it (int 21h 4Ah), then enter C++ with a 32-bit call (.code16gcc).
 // Should DOS have less room than the program needs, end with exit code 1 before anything runs.
-__attribute__((naked, section(".text.entry"))) void _start() {
+__attribute__((naked, section(".text.entry"))) void _start()
+{
     asm("cld\n\t"
         "movl $__stack_top, %esp\n\t"
         "movw $__program_paragraphs, %bx\n\t"

@@ -17,7 +17,8 @@ uint16_t argumentCount;
 bool IsSeparator(char c) { return c == ' ' || c == '\t'; }
 
 // Taken before the program runs, while the tail (inside the default DTA) is certainly intact.
-__attribute__((constructor)) void SplitCommandTail() {
+__attribute__((constructor)) void SplitCommandTail()
+{
     uint16_t length = CommandTail[0];
     if (length > TailCapacity) length = TailCapacity;
     bool inWord = false;

@@ -11,12 +11,14 @@ uint16_t atExitCount;
 }  // namespace
 
 // Registrations beyond the capacity are dropped.
-void DosAtExit(void (*routine)()) {
+void DosAtExit(void (*routine)())
+{
     if (atExitCount < AtExitCapacity) atExitRoutines[atExitCount++] = routine;
 }
 
 // Each routine leaves the list before it runs, so an exit from inside one runs the rest once, not again.
-void DosExit(uint8_t code) {
+void DosExit(uint8_t code)
+{
     while (atExitCount > 0) atExitRoutines[--atExitCount]();
     Registers regs{};
     regs.a.h = 0x4C;
@@ -25,7 +27,8 @@ void DosExit(uint8_t code) {
     __builtin_unreachable();
 }
 
-void WaitForever() {
+void WaitForever()
+{
     // HLT sleeps until the next interrupt; the loop keeps the machine idle for good.
     for (;;) asm volatile("sti\n\thlt");
 }

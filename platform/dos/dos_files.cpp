@@ -1,13 +1,14 @@
 // Binary files through DOS handles.
-#include "platform/platform.h"
 #include "platform/dos/near_pointer.h"
+#include "platform/platform.h"
 
 namespace {
 
 const uint8_t OpenReadOnly = 0x00;
 const uint8_t SeekFromStart = 0x00;
 
-int32_t ReadInto(int16_t handle, uint16_t segment, uint16_t offset, uint16_t count) {
+int32_t ReadInto(int16_t handle, uint16_t segment, uint16_t offset, uint16_t count)
+{
     Registers regs{};
     regs.a.h = 0x3F;
     regs.b.x = uint16_t(handle);
@@ -20,7 +21,8 @@ int32_t ReadInto(int16_t handle, uint16_t segment, uint16_t offset, uint16_t cou
 
 }  // namespace
 
-int16_t DosOpenFile(const char* name) {
+int16_t DosOpenFile(const char* name)
+{
     Registers regs{};
     regs.a.h = 0x3D;
     regs.a.l = OpenReadOnly;
@@ -29,15 +31,18 @@ int16_t DosOpenFile(const char* name) {
     return regs.carry ? -1 : int16_t(regs.a.x);
 }
 
-int32_t DosReadFile(int16_t handle, void* buffer, uint16_t count) {
+int32_t DosReadFile(int16_t handle, void* buffer, uint16_t count)
+{
     return ReadInto(handle, 0, NearOffset(buffer), count);
 }
 
-int32_t DosReadFileToLinear(int16_t handle, uint32_t linear, uint16_t count) {
+int32_t DosReadFileToLinear(int16_t handle, uint32_t linear, uint16_t count)
+{
     return ReadInto(handle, uint16_t(linear >> 4), uint16_t(linear & 15), count);
 }
 
-bool DosSeekFile(int16_t handle, uint32_t position) {
+bool DosSeekFile(int16_t handle, uint32_t position)
+{
     Registers regs{};
     regs.a.h = 0x42;
     regs.a.l = SeekFromStart;
@@ -48,7 +53,8 @@ bool DosSeekFile(int16_t handle, uint32_t position) {
     return !regs.carry;
 }
 
-void DosCloseFile(int16_t handle) {
+void DosCloseFile(int16_t handle)
+{
     Registers regs{};
     regs.a.h = 0x3E;
     regs.b.x = uint16_t(handle);

@@ -1,7 +1,8 @@
 // Conventional memory blocks from DOS, sized in paragraphs.
 #include "platform/platform.h"
 
-uint16_t DosAllocate(uint32_t bytes) {
+uint16_t DosAllocate(uint32_t bytes)
+{
     uint32_t paragraphs = bytes / 16 + (bytes % 16 != 0);
     if (paragraphs > 0xFFFF) return 0;
     Registers regs{};
@@ -11,7 +12,8 @@ uint16_t DosAllocate(uint32_t bytes) {
     return regs.carry ? 0 : regs.a.x;
 }
 
-void DosFree(uint16_t segment) {
+void DosFree(uint16_t segment)
+{
     // Segment 0 is "no block"; handed to the gateway as ES it would mean the program's own block.
     if (segment == 0) return;
     Registers regs{};

@@ -28,7 +28,8 @@ enum : uint8_t { AccessWrite = 0x01, SeekFromEnd = 0x02, StandardHandles = 5 };
 
 }  // namespace
 
-int16_t DosCreateFile(const char* path) {
+int16_t DosCreateFile(const char* path)
+{
     Registers regs{};
     regs.a.h = CreateFile;
     regs.d.x = NearOffset(path);
@@ -36,7 +37,8 @@ int16_t DosCreateFile(const char* path) {
     return regs.carry ? -1 : int16_t(regs.a.x);
 }
 
-int16_t DosOpenForWriting(const char* path) {
+int16_t DosOpenForWriting(const char* path)
+{
     Registers regs{};
     regs.a.h = OpenFile;
     regs.a.l = AccessWrite;
@@ -45,7 +47,8 @@ int16_t DosOpenForWriting(const char* path) {
     return regs.carry ? -1 : int16_t(regs.a.x);
 }
 
-bool DosWriteFile(int16_t handle, const void* bytes, uint16_t count) {
+bool DosWriteFile(int16_t handle, const void* bytes, uint16_t count)
+{
     Registers regs{};
     regs.a.h = WriteFile;
     regs.b.x = uint16_t(handle);
@@ -55,7 +58,8 @@ bool DosWriteFile(int16_t handle, const void* bytes, uint16_t count) {
     return !regs.carry && regs.a.x == count;
 }
 
-bool DosSeekEnd(int16_t handle, uint32_t& size) {
+bool DosSeekEnd(int16_t handle, uint32_t& size)
+{
     Registers regs{};
     regs.a.h = SeekFile;
     regs.a.l = SeekFromEnd;
@@ -65,28 +69,32 @@ bool DosSeekEnd(int16_t handle, uint32_t& size) {
     return !regs.carry;
 }
 
-uint16_t DosCurrentPsp() {
+uint16_t DosCurrentPsp()
+{
     Registers regs{};
     regs.a.h = GetPsp;
     CallInterrupt(DosVector, regs);
     return regs.b.x;
 }
 
-void DosSetPsp(uint16_t segment) {
+void DosSetPsp(uint16_t segment)
+{
     Registers regs{};
     regs.a.h = SetPsp;
     regs.b.x = segment;
     CallInterrupt(DosVector, regs);
 }
 
-uint32_t DosInDosFlag() {
+uint32_t DosInDosFlag()
+{
     Registers regs{};
     regs.a.h = InDosAddress;
     CallInterrupt(DosVector, regs);
     return LinearOfSegment(regs.es) + regs.b.x;
 }
 
-void DosCurrentFolder(char (&path)[80]) {
+void DosCurrentFolder(char (&path)[80])
+{
     Registers drive{};
     drive.a.h = CurrentDrive;
     CallInterrupt(DosVector, drive);
@@ -104,7 +112,8 @@ void DosCurrentFolder(char (&path)[80]) {
     path[end] = '\0';
 }
 
-void DosStayResident(uint16_t paragraphs) {
+void DosStayResident(uint16_t paragraphs)
+{
     Registers regs{};
     regs.a.h = FreeBlock;
     regs.es = PspEnvironment;

@@ -4,7 +4,8 @@
 #include "platform/dos/near_pointer.h"
 #include "platform/platform.h"
 
-uint32_t DosGetVector(uint8_t vector) {
+uint32_t DosGetVector(uint8_t vector)
+{
     Registers regs{};
     regs.a.h = 0x35;
     regs.a.l = vector;
@@ -12,7 +13,8 @@ uint32_t DosGetVector(uint8_t vector) {
     return uint32_t(regs.es) << 16 | regs.b.x;
 }
 
-void DosSetVector(uint8_t vector, void (*handler)()) {
+void DosSetVector(uint8_t vector, void (*handler)())
+{
     Registers regs{};
     regs.a.h = 0x25;
     regs.a.l = vector;

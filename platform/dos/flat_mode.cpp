@@ -1,6 +1,6 @@
 // Flat real mode: GS gets a 4 GB limit through a brief trip into protected mode; physical access through it.
-#include "platform/platform.h"
 #include "platform/dos/segment_limit.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -11,19 +11,22 @@ const uint8_t FastResetBit = 0x01;
 // What port 92h held before flat mode opened A20; put back on leaving, as DOS expects A20 unchanged.
 uint8_t fastA20BeforeFlat;
 
-void DisableInterruptsForSwitch() {
+void DisableInterruptsForSwitch()
+{
     // No interrupt may run while the processor is in protected mode.
     asm volatile("cli" ::: "memory");
 }
 
-void EnableInterruptsAfterSwitch() {
+void EnableInterruptsAfterSwitch()
+{
     // The mode switch always ends with interrupts enabled.
     asm volatile("sti" ::: "memory");
 }
 
 }  // namespace
 
-void SetFlatMode(bool on) {
+void SetFlatMode(bool on)
+{
     DisableInterruptsForSwitch();
     if (on) {
         fastA20BeforeFlat = InPort8(FastA20Port);
@@ -36,7 +39,8 @@ void SetFlatMode(bool on) {
     EnableInterruptsAfterSwitch();
 }
 
-uint8_t ReadPhysByte(uint32_t address) {
+uint8_t ReadPhysByte(uint32_t address)
+{
     uint8_t value;
     uint16_t savedGs;
     // Physical byte at GS = 0 plus a 32-bit offset; needs the 4 GB limit of flat mode.
@@ -51,7 +55,8 @@ uint8_t ReadPhysByte(uint32_t address) {
     return value;
 }
 
-uint32_t ReadPhysDword(uint32_t address) {
+uint32_t ReadPhysDword(uint32_t address)
+{
     uint32_t value;
     uint16_t savedGs;
     // Physical dword at GS = 0 plus a 32-bit offset, read whole, any alignment.
@@ -66,7 +71,8 @@ uint32_t ReadPhysDword(uint32_t address) {
     return value;
 }
 
-void WritePhysByte(uint32_t address, uint8_t value) {
+void WritePhysByte(uint32_t address, uint8_t value)
+{
     uint16_t savedGs;
     // Physical byte write at GS = 0 plus a 32-bit offset.
     asm volatile(
@@ -79,7 +85,8 @@ void WritePhysByte(uint32_t address, uint8_t value) {
         : "memory");
 }
 
-void WritePhysDword(uint32_t address, uint32_t value) {
+void WritePhysDword(uint32_t address, uint32_t value)
+{
     uint16_t savedGs;
     // Physical dword write at GS = 0 plus a 32-bit offset, any alignment.
     asm volatile(

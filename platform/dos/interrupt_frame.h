@@ -23,7 +23,8 @@ enum : uint16_t { CarryFlag = 0x0001, ZeroFlag = 0x0040 };
 // through pointers.
 
 // Carry and zero come from the frame's flags.
-inline void RegistersFromFrame(const InterruptFrame& frame, Registers& regs) {
+inline void RegistersFromFrame(const InterruptFrame& frame, Registers& regs)
+{
     regs.a.e = frame.eax;
     regs.b.e = frame.ebx;
     regs.c.e = frame.ecx;
@@ -37,7 +38,8 @@ inline void RegistersFromFrame(const InterruptFrame& frame, Registers& regs) {
 }
 
 // Carry and zero replace those bits of the frame's flags; the other flags stay as they were.
-inline void FrameFromRegisters(const Registers& regs, InterruptFrame& frame) {
+inline void FrameFromRegisters(const Registers& regs, InterruptFrame& frame)
+{
     frame.eax = regs.a.e;
     frame.ebx = regs.b.e;
     frame.ecx = regs.c.e;
@@ -46,6 +48,6 @@ inline void FrameFromRegisters(const Registers& regs, InterruptFrame& frame) {
     frame.edi = regs.di.e;
     frame.ds = regs.ds;
     frame.es = regs.es;
-    frame.flags = uint16_t((frame.flags & ~(CarryFlag | ZeroFlag)) | (regs.carry ? CarryFlag : 0) |
-                           (regs.zero ? ZeroFlag : 0));
+    frame.flags =
+        uint16_t((frame.flags & ~(CarryFlag | ZeroFlag)) | (regs.carry ? CarryFlag : 0) | (regs.zero ? ZeroFlag : 0));
 }

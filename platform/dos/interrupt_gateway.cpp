@@ -1,7 +1,7 @@
 // The one gateway to software interrupts: the register record goes in, the handler's registers come back.
-#include "platform/platform.h"
 #include "platform/dos/interrupt_frame.h"
 #include "platform/dos/near_pointer.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -14,14 +14,16 @@ struct GateFrame {
 
 GateFrame gate;
 
-uint16_t ProgramSegment() {
+uint16_t ProgramSegment()
+{
     uint16_t segment;
     // The program's own segment: a .COM runs with CS = DS = ES = SS.
     asm("movw %%ds, %0" : "=r"(segment));
     return segment;
 }
 
-void IssueFrame() {
+void IssueFrame()
+{
     // Software interrupt as the INT instruction does it (flags, far call, IF off) through the vector
     // table, so any vector works. CF goes in as the record's carry: a handler that returns without
     // touching it hands it back. EBP, DS, ES, FS are kept, GS is never touched, DF is cleared after.
@@ -62,16 +64,17 @@ void IssueFrame() {
         "popw %%ds\n\t"
         "popl %%ebp\n\t"
         "cld"
-        : [eax] "+m"(gate.regs.eax), [ebx] "+m"(gate.regs.ebx), [ecx] "+m"(gate.regs.ecx),
-          [edx] "+m"(gate.regs.edx), [esi] "+m"(gate.regs.esi), [edi] "+m"(gate.regs.edi), [ds] "+m"(gate.regs.ds),
-          [es] "+m"(gate.regs.es), [flags] "+m"(gate.regs.flags), [handler] "=m"(gate.handler)
+        : [eax] "+m"(gate.regs.eax), [ebx] "+m"(gate.regs.ebx), [ecx] "+m"(gate.regs.ecx), [edx] "+m"(gate.regs.edx),
+          [esi] "+m"(gate.regs.esi), [edi] "+m"(gate.regs.edi), [ds] "+m"(gate.regs.ds), [es] "+m"(gate.regs.es),
+          [flags] "+m"(gate.regs.flags), [handler] "=m"(gate.handler)
         : [vectorOffset] "m"(gate.vectorOffset)
         : "eax", "ebx", "ecx", "edx", "esi", "edi", "memory", "cc");
 }
 
 }  // namespace
 
-void CallInterrupt(uint8_t vector, Registers& regs) {
+void CallInterrupt(uint8_t vector, Registers& regs)
+{
     FrameFromRegisters(regs, gate.regs);
     uint16_t own = ProgramSegment();
     if (gate.regs.ds == 0) gate.regs.ds = own;
@@ -81,7 +84,8 @@ void CallInterrupt(uint8_t vector, Registers& regs) {
     RegistersFromFrame(gate.regs, regs);
 }
 
-void CallInterruptWithBuffer(uint8_t vector, Registers& regs, void* buffer, uint16_t) {
+void CallInterruptWithBuffer(uint8_t vector, Registers& regs, void* buffer, uint16_t)
+{
     regs.ds = 0;
     regs.si.e = NearOffset(buffer);
     CallInterrupt(vector, regs);

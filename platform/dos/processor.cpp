@@ -5,7 +5,8 @@ namespace {
 
 const uint32_t IdFlag = 1u << 21;
 
-bool HasIdentificationInstruction() {
+bool HasIdentificationInstruction()
+{
     uint32_t changed;
     // CPUID exists exactly when the ID bit of EFLAGS can be toggled; the flags are put back after.
     asm volatile(
@@ -26,7 +27,8 @@ bool HasIdentificationInstruction() {
     return (changed & IdFlag) != 0;
 }
 
-void VendorIdentification(uint32_t& ebx, uint32_t& edx, uint32_t& ecx) {
+void VendorIdentification(uint32_t& ebx, uint32_t& edx, uint32_t& ecx)
+{
     uint32_t eax = 0;
     // CPUID leaf 0: the vendor text in EBX, EDX, ECX.
     asm volatile("cpuid" : "+a"(eax), "=b"(ebx), "=d"(edx), "=c"(ecx));
@@ -34,38 +36,44 @@ void VendorIdentification(uint32_t& ebx, uint32_t& edx, uint32_t& ecx) {
 
 }  // namespace
 
-void OutPort8(uint16_t port, uint8_t value) {
+void OutPort8(uint16_t port, uint8_t value)
+{
     // OUT DX, AL.
     asm volatile("outb %[value], %[port]" : : [value] "a"(value), [port] "Nd"(port) : "memory");
 }
 
-uint8_t InPort8(uint16_t port) {
+uint8_t InPort8(uint16_t port)
+{
     uint8_t value;
     // IN AL, DX.
     asm volatile("inb %[port], %[value]" : [value] "=a"(value) : [port] "Nd"(port) : "memory");
     return value;
 }
 
-uint32_t DisableInterrupts() {
+uint32_t DisableInterrupts()
+{
     uint32_t flags;
     // The caller's EFLAGS, then IF off.
     asm volatile("pushfl\n\tpopl %0\n\tcli" : "=r"(flags) : : "memory");
     return flags;
 }
 
-void RestoreInterrupts(uint32_t savedFlags) {
+void RestoreInterrupts(uint32_t savedFlags)
+{
     // EFLAGS as DisableInterrupts found them, IF included.
     asm volatile("pushl %0\n\tpopfl" : : "g"(savedFlags) : "memory", "cc");
 }
 
-bool InProtectedMode() {
+bool InProtectedMode()
+{
     uint16_t machineStatus;
     // SMSW is allowed in every mode, so it also sees virtual-8086 mode.
     asm volatile("smsw %0" : "=r"(machineStatus));
     return (machineStatus & 1) != 0;
 }
 
-bool IsIntelProcessor() {
+bool IsIntelProcessor()
+{
     if (!HasIdentificationInstruction()) return false;
     uint32_t ebx, edx, ecx;
     VendorIdentification(ebx, edx, ecx);

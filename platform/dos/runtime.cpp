@@ -7,20 +7,23 @@
 
 extern "C" {
 
-PLAIN_LOOPS void* memset(void* destination, int value, size_t count) {
+PLAIN_LOOPS void* memset(void* destination, int value, size_t count)
+{
     uint8_t* d = static_cast<uint8_t*>(destination);
     while (count--) *d++ = uint8_t(value);
     return destination;
 }
 
-PLAIN_LOOPS void* memcpy(void* destination, const void* source, size_t count) {
+PLAIN_LOOPS void* memcpy(void* destination, const void* source, size_t count)
+{
     uint8_t* d = static_cast<uint8_t*>(destination);
     const uint8_t* s = static_cast<const uint8_t*>(source);
     while (count--) *d++ = *s++;
     return destination;
 }
 
-PLAIN_LOOPS void* memmove(void* destination, const void* source, size_t count) {
+PLAIN_LOOPS void* memmove(void* destination, const void* source, size_t count)
+{
     uint8_t* d = static_cast<uint8_t*>(destination);
     const uint8_t* s = static_cast<const uint8_t*>(source);
     if (d < s) {
@@ -31,7 +34,8 @@ PLAIN_LOOPS void* memmove(void* destination, const void* source, size_t count) {
     return destination;
 }
 
-PLAIN_LOOPS int memcmp(const void* left, const void* right, size_t count) {
+PLAIN_LOOPS int memcmp(const void* left, const void* right, size_t count)
+{
     const uint8_t* l = static_cast<const uint8_t*>(left);
     const uint8_t* r = static_cast<const uint8_t*>(right);
     for (; count > 0; --count, ++l, ++r) {

@@ -8,9 +8,8 @@ namespace {
 // Null, 4 GB data (16-bit, page granular), 64 KB data. Writable: the processor sets the accessed
 // bit of a descriptor it loads.
 alignas(8) uint8_t descriptorTable[24] = {
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-    0xFF, 0xFF, 0x00, 0x00, 0x00, 0x92, 0x8F, 0x00,
-    0xFF, 0xFF, 0x00, 0x00, 0x00, 0x92, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00,
+    0x00, 0x92, 0x8F, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x92, 0x00, 0x00,
 };
 
 struct [[gnu::packed]] TablePointer {
@@ -23,14 +22,16 @@ TablePointer tablePointer = {sizeof descriptorTable - 1, 0};
 const uint16_t FlatSelector = 0x08;
 const uint16_t RealSelector = 0x10;
 
-uint16_t CodeSegment() {
+uint16_t CodeSegment()
+{
     uint16_t segment;
     // The segment that holds the descriptor table, to compute its linear base.
     asm("movw %%cs, %0" : "=r"(segment));
     return segment;
 }
 
-void LoadZero(SegmentRegister which) {
+void LoadZero(SegmentRegister which)
+{
     // A real-mode load changes the base only; the limit from protected mode stays.
     if (which == SegmentRegister::Gs) asm volatile("movw %0, %%gs" : : "r"(uint16_t(0)));
     else asm volatile("movw %0, %%fs" : : "r"(uint16_t(0)));
@@ -38,7 +39,8 @@ void LoadZero(SegmentRegister which) {
 
 }  // namespace
 
-void LoadSegmentLimit(SegmentRegister which, SegmentLimit limit) {
+void LoadSegmentLimit(SegmentRegister which, SegmentLimit limit)
+{
     tablePointer.base = (uint32_t(CodeSegment()) << 4) + NearOffset(descriptorTable);
     const uint16_t selector = limit == SegmentLimit::Flat4GB ? FlatSelector : RealSelector;
     // PE on, short jump, FS or GS := selector (its limit stays cached), PE off, short jump.

@@ -164,7 +164,10 @@ int32_t DosReadFileToLinear(int16_t handle, uint32_t linear, uint16_t count)
     return read;
 }
 
-bool DosSeekFile(int16_t handle, uint32_t position) { return std::fseek(FileOf(handle), long(position), SEEK_SET) == 0; }
+bool DosSeekFile(int16_t handle, uint32_t position)
+{
+    return std::fseek(FileOf(handle), long(position), SEEK_SET) == 0;
+}
 
 void DosCloseFile(int16_t handle)
 {

@@ -38,7 +38,8 @@ int Run(VirtualNotebook& notebook)
         code = ExitWaitsForever;
     } catch (const MachinePoweredDown& down) {
         const bool cycle = down.kind == PowerDownCycle;
-        std::fprintf(stderr, "quorin: the firmware %s\n", cycle ? "cycled the notebook's power" : "switched the notebook off");
+        std::fprintf(stderr, "quorin: the firmware %s\n",
+                     cycle ? "cycled the notebook's power" : "switched the notebook off");
         code = cycle ? ExitPowerCycle : ExitPowerOff;
     } catch (const MachineFault& fault) {
         std::fprintf(stderr, "quorin: the virtual notebook stopped the program: %s\n", fault.what.c_str());

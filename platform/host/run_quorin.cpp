@@ -99,7 +99,7 @@ NotebookAfterRun Snapshot(VirtualNotebook& notebook)
 const char* PowerDownName(PowerDownKind kind) { return kind == PowerDownCycle ? "cycle" : "off"; }
 
 [[noreturn]] void RunChild(int fd, const MachineProfile& profile, const std::vector<std::string>& arguments,
-                          const std::string& directory)
+                           const std::string& directory)
 {
     std::string output;
     uint8_t exited = 0, exitCode = 0, waiting = 0;
@@ -220,8 +220,9 @@ QuorinRun RunQuorin(const MachineProfile& profile, const std::vector<std::string
     Reader reader{bytes};
     uint8_t exited = 0, waiting = 0;
     uint32_t entries = 0;
-    bool complete = reader.Value(exited) && reader.Value(waiting) && reader.Value(run.exitCode) && reader.Text(run.output) &&
-                    reader.Text(run.fault) && reader.Text(run.powerDown) && reader.Value(entries);
+    bool complete = reader.Value(exited) && reader.Value(waiting) && reader.Value(run.exitCode) &&
+                    reader.Text(run.output) && reader.Text(run.fault) && reader.Text(run.powerDown) &&
+                    reader.Value(entries);
     for (uint32_t i = 0; complete && i < entries; ++i) {
         LogEntry entry;
         complete = reader.Value(entry);

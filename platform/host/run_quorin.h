@@ -23,9 +23,9 @@ struct NotebookAfterRun {
     uint16_t flatModeChanges;
     uint16_t informationCommands;
     uint16_t cmosResets;
-    uint16_t readPasses;    // read commands at flash offset 0
-    uint8_t keysWaiting;    // in the keyboard buffer
-    uint8_t keysUnused;     // of the key script, not yet typed
+    uint16_t readPasses;  // read commands at flash offset 0
+    uint8_t keysWaiting;  // in the keyboard buffer
+    uint8_t keysUnused;   // of the key script, not yet typed
     // For benchmarks.
     uint32_t firmwareCalls;
     uint64_t physicalBytes;        // moved by the program's physical access calls
@@ -33,7 +33,7 @@ struct NotebookAfterRun {
 };
 
 struct QuorinRun {
-    bool exited = false;  // false: a machine fault, or the program never ended
+    bool exited = false;          // false: a machine fault, or the program never ended
     bool waitingForever = false;  // the program reached its endless wait for the switch-off
     std::string powerDown;        // "cycle" or "off" when the firmware took the machine down, else ""
     uint8_t exitCode = 0;

@@ -103,8 +103,7 @@ void VirtualNotebook::SaveFlashFile() const
 
 uint32_t VirtualNotebook::ProgramAddress(uint32_t address) const
 {
-    if (!flatMode_ && address > 0xFFFF)
-        throw MachineFault{"physical access above 64 KB without flat real mode"};
+    if (!flatMode_ && address > 0xFFFF) throw MachineFault{"physical access above 64 KB without flat real mode"};
     return (ports_.Port92() & 0x02) ? address : (address & ~(uint32_t(1) << 20));
 }
 

@@ -86,11 +86,36 @@ TEST(FormatText, FormatsTheCatalogueConversions)
         std::string expected;
         std::string actual;
     } cases[] = {
-        {"Quorin 5.19\n", [] { char out[32]; FormatText(out, sizeof out, MessageText(3), "5.19"); return std::string(out); }()},
-        {"\rUpdating bank 255", [] { char out[32]; FormatText(out, sizeof out, MessageText(19), 255); return std::string(out); }()},
-        {"07|-12|100%", [] { char out[32]; FormatText(out, sizeof out, "%02d|%d|%d%%", 7, -12, 100); return std::string(out); }()},
-        {"100", [] { char out[32]; FormatText(out, sizeof out, "%02d", 100); return std::string(out); }()},
-        {"abc", [] { char out[4]; FormatText(out, sizeof out, "%s", "abcdef"); return std::string(out); }()},
+        {"Quorin 5.19\n",
+         [] {
+             char out[32];
+             FormatText(out, sizeof out, MessageText(3), "5.19");
+             return std::string(out);
+         }()},
+        {"\rUpdating bank 255",
+         [] {
+             char out[32];
+             FormatText(out, sizeof out, MessageText(19), 255);
+             return std::string(out);
+         }()},
+        {"07|-12|100%",
+         [] {
+             char out[32];
+             FormatText(out, sizeof out, "%02d|%d|%d%%", 7, -12, 100);
+             return std::string(out);
+         }()},
+        {"100",
+         [] {
+             char out[32];
+             FormatText(out, sizeof out, "%02d", 100);
+             return std::string(out);
+         }()},
+        {"abc",
+         [] {
+             char out[4];
+             FormatText(out, sizeof out, "%s", "abcdef");
+             return std::string(out);
+         }()},
     };
     for (const auto& c : cases) EXPECT_EQ(c.actual, c.expected);
 }

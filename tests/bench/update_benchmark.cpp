@@ -32,14 +32,16 @@ void MeasureUpdate(uint32_t flashSize)
     };
     const auto start = std::chrono::steady_clock::now();
     const QuorinRun run = RunIn(scratch.Path(), profile, {"/u"});
-    const double wallNs = double(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+    const double wallNs =
+        double(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
     const double megabytes = double(flashSize) / (1024.0 * 1024.0);
     const double outsideMs = (wallNs - double(run.after.firmwareNanoseconds)) / 1e6;
-    std::printf("%4u KB image: exit %d, %u firmware calls, %llu bytes through physical access calls "
-                "(%.1f per flash byte), %.1f ms outside the firmware (%.1f ms per MB), %.1f ms inside\n",
-                flashSize / 1024, run.exited ? run.exitCode : -1, run.after.firmwareCalls,
-                static_cast<unsigned long long>(run.after.physicalBytes), double(run.after.physicalBytes) / flashSize,
-                outsideMs, outsideMs / megabytes, double(run.after.firmwareNanoseconds) / 1e6);
+    std::printf(
+        "%4u KB image: exit %d, %u firmware calls, %llu bytes through physical access calls "
+        "(%.1f per flash byte), %.1f ms outside the firmware (%.1f ms per MB), %.1f ms inside\n",
+        flashSize / 1024, run.exited ? run.exitCode : -1, run.after.firmwareCalls,
+        static_cast<unsigned long long>(run.after.physicalBytes), double(run.after.physicalBytes) / flashSize,
+        outsideMs, outsideMs / megabytes, double(run.after.firmwareNanoseconds) / 1e6);
 }
 
 }  // namespace

@@ -27,32 +27,37 @@ const char* const OutputFile = "STDOUT.TXT";
 const char* const ExitCodeFile = "EXITCODE.TXT";
 const char* const BatchFile = "RUN.BAT";
 
-std::string Upper(std::string text) {
+std::string Upper(std::string text)
+{
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::toupper(c)); });
     return text;
 }
 
-std::string ReadWhole(const fs::path& path) {
+std::string ReadWhole(const fs::path& path)
+{
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
 }
 
-void WriteWhole(const fs::path& path, const std::string& bytes) {
+void WriteWhole(const fs::path& path, const std::string& bytes)
+{
     std::ofstream out(path, std::ios::binary);
     out << bytes;
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-fs::path MakeRunFolder() {
+fs::path MakeRunFolder()
+{
     std::string pattern = (fs::temp_directory_path() / "quorin-dosbox-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     return pattern;
 }
 
 // The shell applies a redirection even behind a false `if`, so every exit code gets its own label.
-std::string Batch(const DosboxJob& job, const std::string& programName) {
+std::string Batch(const DosboxJob& job, const std::string& programName)
+{
     std::ostringstream bat;
     bat << "@echo off\r\n";
     for (const std::string& command : job.before) bat << command << "\r\n";
@@ -65,7 +70,8 @@ std::string Batch(const DosboxJob& job, const std::string& programName) {
     return bat.str();
 }
 
-std::string Config(const DosboxJob& job, const fs::path& drive) {
+std::string Config(const DosboxJob& job, const fs::path& drive)
+{
     std::ostringstream conf;
     conf << "[sdl]\nfullscreen=false\noutput=surface\n"
          << "[dosbox]\nmemsize=63\nmachine=svga_s3\n"
@@ -78,7 +84,8 @@ std::string Config(const DosboxJob& job, const fs::path& drive) {
 }
 
 // The first of `texts` that the file holds, or "".
-std::string StopTextIn(const fs::path& file, const std::vector<std::string>& texts) {
+std::string StopTextIn(const fs::path& file, const std::vector<std::string>& texts)
+{
     if (texts.empty() || !fs::exists(file)) return "";
     const std::string bytes = ReadWhole(file);
     for (const std::string& text : texts) {
@@ -87,7 +94,8 @@ std::string StopTextIn(const fs::path& file, const std::vector<std::string>& tex
     return "";
 }
 
-void Kill(pid_t pid) {
+void Kill(pid_t pid)
+{
     int status;
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
@@ -95,7 +103,8 @@ void Kill(pid_t pid) {
 
 // Asked to quit, DOSBox closes the files a program left open (its redirected output among them);
 // one that does not end within seconds is killed.
-void EndDosbox(pid_t pid) {
+void EndDosbox(pid_t pid)
+{
     kill(pid, SIGTERM);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     int status;
@@ -113,7 +122,8 @@ struct DosboxEnd {
 // Starts DOSBox with SDL's dummy drivers and its console output in `log`; kills it at the time-out
 // or once the watched file holds a stop text.
 DosboxEnd RunDosbox(const fs::path& config, const fs::path& home, const fs::path& log, const DosboxJob& job,
-                    const fs::path& watched) {
+                    const fs::path& watched)
+{
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         std::string variable = *entry;
@@ -161,12 +171,14 @@ DosboxEnd RunDosbox(const fs::path& config, const fs::path& home, const fs::path
     return end;
 }
 
-std::string FileOrEmpty(const std::map<std::string, std::string>& drive, const std::string& name) {
+std::string FileOrEmpty(const std::map<std::string, std::string>& drive, const std::string& name)
+{
     auto found = drive.find(name);
     return found == drive.end() ? std::string() : found->second;
 }
 
-int ParseExitCode(const std::string& text) {
+int ParseExitCode(const std::string& text)
+{
     std::istringstream in(text);
     std::string tag;
     int code;
@@ -176,7 +188,8 @@ int ParseExitCode(const std::string& text) {
 
 }  // namespace
 
-DosboxResult RunInDosbox(const DosboxJob& job) {
+DosboxResult RunInDosbox(const DosboxJob& job)
+{
     fs::path folder = MakeRunFolder();
     fs::path drive = folder / "drive";
     fs::path home = folder / "home";
@@ -190,8 +203,8 @@ DosboxResult RunInDosbox(const DosboxJob& job) {
     WriteWhole(folder / "dosbox.conf", Config(job, drive));
 
     DosboxResult result;
-    const DosboxEnd end = RunDosbox(folder / "dosbox.conf", home, folder / "dosbox.log", job,
-                                    drive / Upper(job.watchFile));
+    const DosboxEnd end =
+        RunDosbox(folder / "dosbox.conf", home, folder / "dosbox.log", job, drive / Upper(job.watchFile));
     result.timedOut = end.timedOut;
     result.stoppedOn = end.stoppedOn;
     result.log = ReadWhole(folder / "dosbox.log");

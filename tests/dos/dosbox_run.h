@@ -11,11 +11,11 @@ struct DosFile {
 };
 
 struct DosboxJob {
-    std::string program;               // host path; copied to C: under its own name, upper case
-    std::string arguments;             // the command tail after the program's name
-    std::vector<DosFile> files;        // placed on C: beside the program
-    std::vector<std::string> before;   // DOS commands run first, such as a resident simulator
-    std::vector<std::string> config;   // extra dosbox.conf lines, such as "[cpu]", "cputype=386"
+    std::string program;              // host path; copied to C: under its own name, upper case
+    std::string arguments;            // the command tail after the program's name
+    std::vector<DosFile> files;       // placed on C: beside the program
+    std::vector<std::string> before;  // DOS commands run first, such as a resident simulator
+    std::vector<std::string> config;  // extra dosbox.conf lines, such as "[cpu]", "cputype=386"
     int timeoutSeconds = 60;
     // DOSBox is ended as soon as this file on C: holds one of `stopTexts`: the machine went down
     // and the program waits for ever, as it must.

@@ -12,7 +12,8 @@
 
 namespace {
 
-std::string SimulatorBytes() {
+std::string SimulatorBytes()
+{
     const std::vector<uint8_t> bytes = ReadFile(QUORIN_FWSIM_COM_PATH);
     return std::string(bytes.begin(), bytes.end());
 }
@@ -30,7 +31,8 @@ void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.name; }
 
 class SimulatorLoad : public testing::TestWithParam<LoadCase> {};
 
-TEST_P(SimulatorLoad, SaysWhatItDid) {
+TEST_P(SimulatorLoad, SaysWhatItDid)
+{
     const LoadCase& c = GetParam();
     DosboxJob job;
     job.program = QUORIN_FWSIM_COM_PATH;
@@ -46,6 +48,7 @@ TEST_P(SimulatorLoad, SaysWhatItDid) {
 
 const std::string Resident128K = "FWSIM: resident; flash 131072 bytes at 35651584, 0 scripted keys, log FWSIM.LOG\r\n";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Dosbox, SimulatorLoad,
     testing::Values(
@@ -63,8 +66,10 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"NoFrameBufferForTheHeader", "flash_size = 0x20000\r\n", {}, {"[dosbox]", "machine=vgaonly"},
                  "FWSIM: no memory below 4 GB for the running header (machine=svga_s3)\r\n", 1}),
     [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
-TEST(Simulator, CreatesAMissingFlashFileErased) {
+TEST(Simulator, CreatesAMissingFlashFileErased)
+{
     DosboxJob job;
     job.program = QUORIN_FWSIM_COM_PATH;
     job.arguments = "MACHINE.TXT";
@@ -78,7 +83,8 @@ TEST(Simulator, CreatesAMissingFlashFileErased) {
 
 // PROBE.COM asks DOSBox's BIOS a few questions, alone and with the simulator resident in front:
 // only the board identifier, which the simulator serves, may differ.
-TEST(Simulator, PassesOnWhatItDoesNotServe) {
+TEST(Simulator, PassesOnWhatItDoesNotServe)
+{
     DosboxJob job;
     job.program = PROBE_COM_PATH;
     job.arguments = "bios 0";
@@ -100,7 +106,8 @@ TEST(Simulator, PassesOnWhatItDoesNotServe) {
 
 // A warning waits for a key the script does not hold: the simulator stops the machine with the
 // model's reason, and the harness ends DOSBox on it.
-TEST(Simulator, StopsTheMachineOnAFault) {
+TEST(Simulator, StopsTheMachineOnAFault)
+{
     UpdateMachine machine;
     machine.image->marker = OneWayMarker{MarkerPlace::At8000, 0x0001};
     const DosUpdateResult result = RunUpdateInDosbox(machine, "", "/U");

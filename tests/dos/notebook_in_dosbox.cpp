@@ -11,7 +11,8 @@ std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.b
 
 std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
-std::vector<std::string> Lines(const std::string& text) {
+std::vector<std::string> Lines(const std::string& text)
+{
     std::vector<std::string> lines;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
@@ -21,14 +22,16 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-std::string FileOn(const DosboxResult& result, const std::string& name) {
+std::string FileOn(const DosboxResult& result, const std::string& name)
+{
     const auto found = result.drive.find(name);
     return found == result.drive.end() ? std::string() : found->second;
 }
 
 }  // namespace
 
-DosUpdateResult RunUpdateInDosbox(const UpdateMachine& machine, const std::string& keys, const std::string& arguments) {
+DosUpdateResult RunUpdateInDosbox(const UpdateMachine& machine, const std::string& keys, const std::string& arguments)
+{
     DosboxJob job;
     job.program = QUORIN_COM_PATH;
     job.arguments = arguments;
@@ -56,4 +59,7 @@ DosUpdateResult RunUpdateInDosbox(const UpdateMachine& machine, const std::strin
     return result;
 }
 
-std::vector<std::string> FirmwareLog(const QuorinRun& run) { return LogLines(run, {"int15 ", "flash ", "int16 ", "power "}); }
+std::vector<std::string> FirmwareLog(const QuorinRun& run)
+{
+    return LogLines(run, {"int15 ", "flash ", "int16 ", "power "});
+}

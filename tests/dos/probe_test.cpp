@@ -9,26 +9,30 @@
 
 namespace {
 
-std::string Lines(const std::vector<std::string>& lines) {
+std::string Lines(const std::vector<std::string>& lines)
+{
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
     return text;
 }
 
 // 300 bytes the probe reads back two ways; it prints their sum.
-std::string DataFile() {
+std::string DataFile()
+{
     std::string bytes;
     for (int i = 0; i < 300; ++i) bytes += char((i * 7 + 3) & 0xFF);
     return bytes;
 }
 
-unsigned ByteSum(const std::string& bytes) {
+unsigned ByteSum(const std::string& bytes)
+{
     unsigned sum = 0;
     for (unsigned char c : bytes) sum += c;
     return sum;
 }
 
-DosboxResult RunProbe(const std::string& arguments, const std::vector<std::string>& config = {}, int timeout = 60) {
+DosboxResult RunProbe(const std::string& arguments, const std::vector<std::string>& config = {}, int timeout = 60)
+{
     DosboxJob job;
     job.program = PROBE_COM_PATH;
     job.arguments = arguments;
@@ -39,7 +43,8 @@ DosboxResult RunProbe(const std::string& arguments, const std::vector<std::strin
 }
 
 // What "checks" prints on DOSBox's own BIOS, which knows no E8xxh function (AH = 86h, carry set).
-std::string ChecksOutput(bool intel, int exitCode) {
+std::string ChecksOutput(bool intel, int exitCode)
+{
     return Lines({
         "E800 BX=0000 CF=1",
         "WIDE EAX=A5A586FF EBX=13579BDF ECX=89ABCDEF EDX=01234567 ESI=FEDCBA98 EDI=76543210 CF=1",
@@ -81,14 +86,16 @@ struct ProbeCase {
 };
 
 // Names the case by its command line in test listings.
-void PrintTo(const ProbeCase& c, std::ostream* out) {
+void PrintTo(const ProbeCase& c, std::ostream* out)
+{
     *out << "PROBE.COM ";
     for (char ch : c.arguments.substr(0, 40)) *out << (ch == '\t' ? std::string("\\t") : std::string(1, ch));
 }
 
 class ProbeTest : public testing::TestWithParam<ProbeCase> {};
 
-TEST_P(ProbeTest, PrintsWhatTheBindingDid) {
+TEST_P(ProbeTest, PrintsWhatTheBindingDid)
+{
     const ProbeCase& c = GetParam();
     DosboxResult result = RunProbe(c.arguments, c.config);
     ASSERT_FALSE(result.timedOut) << result.log;
@@ -97,13 +104,15 @@ TEST_P(ProbeTest, PrintsWhatTheBindingDid) {
 }
 
 // 60 words in 125 characters: the most a command tail holds.
-std::string LongTail() {
+std::string LongTail()
+{
     std::string tail;
     for (int i = 0; i < 58; ++i) tail += " " + std::string(1, char('a' + i % 26));
     return tail;
 }
 
-std::vector<std::string> LongTailLines() {
+std::vector<std::string> LongTailLines()
+{
     std::vector<std::string> lines = {"ARGC 60", "ARG [args]", "ARG [0]"};
     for (int i = 0; i < 58; ++i) lines.push_back("ARG [" + std::string(1, char('a' + i % 26)) + "]");
     lines.push_back("ARG past end []");
@@ -112,13 +121,15 @@ std::vector<std::string> LongTailLines() {
 }
 
 // 146 characters of command line: DOS keeps the first 126 of the tail, cutting the last word short.
-std::string OverlongTail() {
+std::string OverlongTail()
+{
     std::string tail;
     for (int i = 0; i < 14; ++i) tail += " " + std::string(9, "abcdefghi"[i % 9]);
     return tail;
 }
 
-std::vector<std::string> OverlongTailLines() {
+std::vector<std::string> OverlongTailLines()
+{
     std::vector<std::string> lines = {"ARGC 14", "ARG [args]", "ARG [0]"};
     for (int i = 0; i < 11; ++i) lines.push_back("ARG [" + std::string(9, "abcdefghi"[i % 9]) + "]");
     lines.push_back("ARG [cccccccc]");
@@ -127,6 +138,7 @@ std::vector<std::string> OverlongTailLines() {
     return lines;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Dosbox, ProbeTest,
     testing::Values(
@@ -151,8 +163,10 @@ INSTANTIATE_TEST_SUITE_P(
         ProbeCase{"ExitFromAnAtExitRoutineRunsTheRestOnce", "reenter 5", {},
                   Lines({"EXIT 5", "ATEXIT second", "ATEXIT exits with 9", "ATEXIT first"}), 9}),
     [](const testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
-TEST(DosboxRun, KillsAProgramThatNeverEnds) {
+TEST(DosboxRun, KillsAProgramThatNeverEnds)
+{
     DosboxResult result = RunProbe("hang 0", {}, 3);
     EXPECT_TRUE(result.timedOut);
     EXPECT_EQ(result.exitCode, -1);

@@ -8,7 +8,8 @@
 
 namespace {
 
-DosboxResult RunQuorin(const std::string& arguments) {
+DosboxResult RunQuorin(const std::string& arguments)
+{
     DosboxJob job;
     job.program = QUORIN_COM_PATH;
     job.arguments = arguments;
@@ -27,7 +28,8 @@ void PrintTo(const QuorinCase& c, std::ostream* out) { *out << "QUORIN.COM " << 
 
 class QuorinTest : public testing::TestWithParam<QuorinCase> {};
 
-TEST_P(QuorinTest, StartsUpOnDosbox) {
+TEST_P(QuorinTest, StartsUpOnDosbox)
+{
     const QuorinCase& c = GetParam();
     DosboxResult result = RunQuorin(c.arguments);
     ASSERT_FALSE(result.timedOut) << result.log;
@@ -48,11 +50,13 @@ const char* const UsageText =
 // DOSBox answers E800h with carry and BX as loaded: 0, below every supported board.
 const char* const NewerMachines = "This version of Quorin is designed for newer machines\r\n";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Dosbox, QuorinTest,
     testing::Values(QuorinCase{"UnknownSwitchShowsUsage", "/uz", UsageText, 1},
                     QuorinCase{"UnknownBoardIsRefused", "", NewerMachines, 1},
                     QuorinCase{"ParsingComesBeforeTheBoard", "/q", UsageText, 1}),
     [](const testing::TestParamInfo<QuorinCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace

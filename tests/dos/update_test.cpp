@@ -28,7 +28,8 @@ struct DosCase {
 
 void PrintTo(const DosCase& c, std::ostream* out) { *out << c.name << ": QUORIN.COM " << c.arguments; }
 
-std::vector<std::string> Split(const std::string& text) {
+std::vector<std::string> Split(const std::string& text)
+{
     std::istringstream in(text);
     std::vector<std::string> words;
     for (std::string word; in >> word;) words.push_back(word);
@@ -39,7 +40,8 @@ std::vector<std::string> Split(const std::string& text) {
 const std::vector<uint8_t> Microcode = MicrocodeFile(0x20000, 3);
 
 // MCU.BIN's two 64 KB pieces go to flash offsets 0x10000 and 0x20000.
-std::vector<uint8_t> ExpectedFlash(FlashEnd end, const UpdateResult& host) {
+std::vector<uint8_t> ExpectedFlash(FlashEnd end, const UpdateResult& host)
+{
     switch (end) {
     case FlashEnd::AsImage: return host.image;
     case FlashEnd::AsBefore: return host.flashBefore;
@@ -54,7 +56,8 @@ std::vector<uint8_t> ExpectedFlash(FlashEnd end, const UpdateResult& host) {
 
 class DosUpdate : public testing::TestWithParam<DosCase> {};
 
-TEST_P(DosUpdate, MatchesTheHostBuild) {
+TEST_P(DosUpdate, MatchesTheHostBuild)
+{
     const DosCase& c = GetParam();
     UpdateMachine machine;
     c.setUp(machine);
@@ -82,7 +85,8 @@ TEST_P(DosUpdate, MatchesTheHostBuild) {
     EXPECT_EQ(dos.log, FirmwareLog(host.run));
 }
 
-ImageSpec OneMegabyte(const std::string& version, uint32_t seed) {
+ImageSpec OneMegabyte(const std::string& version, uint32_t seed)
+{
     ImageSpec spec;
     spec.version = version;
     spec.seed = seed;
@@ -90,7 +94,8 @@ ImageSpec OneMegabyte(const std::string& version, uint32_t seed) {
 }
 
 // The largest image whose copies fit the work areas: each area then ends where the next begins.
-ImageSpec ThreeMegabytes(const std::string& version, uint32_t seed) {
+ImageSpec ThreeMegabytes(const std::string& version, uint32_t seed)
+{
     ImageSpec spec = OneMegabyte(version, seed);
     spec.size = 0x300000;
     spec.headerOffset = 0x2E0000;
@@ -117,10 +122,14 @@ INSTANTIATE_TEST_SUITE_P(
         DosCase{"MailboxPath", [](UpdateMachine& m) { m.profile = {"mailbox = yes"}; }, "/U", "", 0, "", Updated,
                 FlashEnd::AsImage},
         DosCase{"VerificationFailsTwiceThenSucceeds",
-                [](UpdateMachine& m) { m.profile = {"corrupt_read_passes = 3 4", "corrupt_read_offset = 0x14000"}; },
+                [](UpdateMachine& m) {
+                    m.profile = {"corrupt_read_passes = 3 4", "corrupt_read_offset = 0x14000"};
+                },
                 "/U", "", 0, "", Updated, FlashEnd::AsImage},
         DosCase{"ThreeFailuresThenRecovery",
-                [](UpdateMachine& m) { m.profile = {"corrupt_read_passes = 3 4 5", "corrupt_read_offset = 0x14000"}; },
+                [](UpdateMachine& m) {
+                    m.profile = {"corrupt_read_passes = 3 4 5", "corrupt_read_offset = 0x14000"};
+                },
                 "/U", "", 1, "", "\rRecovering original bank 1\r\nOriginal BIOS restored\r\n", FlashEnd::AsBefore},
         DosCase{"UpgradePathRefused",
                 [](UpdateMachine& m) {
@@ -144,17 +153,23 @@ INSTANTIATE_TEST_SUITE_P(
         DosCase{"PasswordTypedAtThePrompt", [](UpdateMachine& m) { m.profile = {"setup_password = abc"}; }, "/U",
                 "\"abc\" Enter", 0, "", Updated, FlashEnd::AsImage},
         DosCase{"OneWayWarningAcceptedWithF10",
-                [](UpdateMachine& m) { m.image->marker = OneWayMarker{MarkerPlace::At8000, 0x0001}; }, "/U", "F10", 0,
-                "", Updated, FlashEnd::AsImage},
+                [](UpdateMachine& m) {
+                    m.image->marker = OneWayMarker{MarkerPlace::At8000, 0x0001};
+                },
+                "/U", "F10", 0, "", Updated, FlashEnd::AsImage},
         DosCase{"ResetAndPowerCycleAfterTheUpdate", [](UpdateMachine&) {}, "/U /X /C", "", -1, "cycle", Updated,
                 FlashEnd::AsImage},
         DosCase{"AlarmUntilAKeyThenPowerCycle",
-                [](UpdateMachine& m) { m.profile = {"corrupt_read_passes = 3 4 5", "corrupt_read_offset = 0x14000"}; },
+                [](UpdateMachine& m) {
+                    m.profile = {"corrupt_read_passes = 3 4 5", "corrupt_read_offset = 0x14000"};
+                },
                 "/U /C", "Enter", -1, "cycle", "Original BIOS restored\r\n\a", FlashEnd::AsBefore},
         // The identity texts come back through the caller's DS:SI buffer.
         DosCase{"NamesFromTheFallbackAnswer",
-                [](UpdateMachine& m) { m.profile = {"identity_header = no", "identity_second = 68ABC 1.00"}; }, "/U", "",
-                0, "", Updated, FlashEnd::AsImage},
+                [](UpdateMachine& m) {
+                    m.profile = {"identity_header = no", "identity_second = 68ABC 1.00"};
+                },
+                "/U", "", 0, "", Updated, FlashEnd::AsImage},
         DosCase{"MailboxCarriesThePassword",
                 [](UpdateMachine& m) {
                     m.profile = {"mailbox = yes", "setup_password = Secret7"};
@@ -180,10 +195,14 @@ INSTANTIATE_TEST_SUITE_P(
                 FlashEnd::WithMicrocode},
         // Rows of the fault matrix: a half-written flash is never the end.
         DosCase{"MailboxBankThatNeverProgramsBringsTheOriginalBack",
-                [](UpdateMachine& m) { m.profile = {"mailbox = yes", "fail_write = 20 0x86"}; }, "/U", "", 1, "",
-                "Error: failed to update BIOS\r\n\r\n\rBuffering bank 0", FlashEnd::AsBefore},
+                [](UpdateMachine& m) {
+                    m.profile = {"mailbox = yes", "fail_write = 20 0x86"};
+                },
+                "/U", "", 1, "", "Error: failed to update BIOS\r\n\r\n\rBuffering bank 0", FlashEnd::AsBefore},
         DosCase{"SavingReadsThatNeverAgree",
-                [](UpdateMachine& m) { m.profile = {"corrupt_read_passes = 1 2 3 4", "corrupt_read_offset = 0x10123"}; },
+                [](UpdateMachine& m) {
+                    m.profile = {"corrupt_read_passes = 1 2 3 4", "corrupt_read_offset = 0x10123"};
+                },
                 "/U", "", 1, "", "Error: the current BIOS reads differently each time", FlashEnd::AsBefore},
         DosCase{"MicrocodePieceThatNeverTakesRestoresTheArea",
                 [](UpdateMachine& m) {

@@ -6,7 +6,6 @@
 
 #include "base/messages.h"
 #include "base/run_options.h"
-#include "engine/platform_query.h"
 #include "engine/compatibility.h"
 #include "engine/flash_transfer.h"
 #include "engine/image_file.h"
@@ -19,6 +18,7 @@ namespace {
 
 TEST(CompareVersions, OrdersMinorsOfTheSameMajorByValue)
 {
+    // clang-format off
     struct Case {
         const char* a;
         const char* b;
@@ -38,6 +38,7 @@ TEST(CompareVersions, OrdersMinorsOfTheSameMajorByValue)
         {"F.1G", "0F.12", false, 0},
         {"F12", "0F.12", false, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         int16_t order = 99;
         EXPECT_EQ(CompareVersions(c.a, c.b, order), c.comparable) << c.a << " vs " << c.b;
@@ -47,6 +48,7 @@ TEST(CompareVersions, OrdersMinorsOfTheSameMajorByValue)
 
 TEST(CheckUpgradePath, RefusesOnlyAJumpOverTheIntermediateVersion)
 {
+    // clang-format off
     struct Case {
         uint16_t board;
         const char* current;
@@ -61,6 +63,7 @@ TEST(CheckUpgradePath, RefusesOnlyAJumpOverTheIntermediateVersion)
         {0x0412, "10.05", "10.07", false, nullptr},  // majors differ: not comparable
         {0x0400, "F.01", "F.99", false, nullptr},    // board without rows
     };
+    // clang-format on
     for (const Case& c : cases) {
         BoardId = c.board;
         const char* intermediate = nullptr;
@@ -186,7 +189,8 @@ TEST_F(AnalyseImageTest, TrailerSetsKeyMismatchOnlyWhenTheRunningBiosAsksAndTheI
         uint8_t running;
         uint8_t image;
         bool mismatch;
-    } const cases[] = {{0x01, 0x03, false}, {0x01, 0x01, true}, {0x00, 0x00, false}, {0x03, 0x02, false}, {0xFF, 0xFD, true}};
+    } const cases[] = {
+        {0x01, 0x03, false}, {0x01, 0x01, true}, {0x00, 0x00, false}, {0x03, 0x02, false}, {0xFF, 0xFD, true}};
     for (const Case& c : cases) {
         SetUp();
         WritePhysByte(SavedBiosArea + ImageSize - 11, c.running);
@@ -204,7 +208,10 @@ TEST_F(AnalyseImageTest, LogoAreaKeepsTheFlashContentsUnlessForcedOrOnTheMailbox
         bool headerFound;
         uint32_t expected;
     } const cases[] = {
-        {0, false, true, 0x22222222}, {1, false, true, 0x11111111}, {0, true, true, 0x11111111}, {0, false, false, 0x11111111},
+        {0, false, true, 0x22222222},
+        {1, false, true, 0x11111111},
+        {0, true, true, 0x11111111},
+        {0, false, false, 0x11111111},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -226,7 +233,8 @@ TEST_F(AnalyseImageTest, LogoAreaLargerThan64KBIsKeptWhole)
 {
     RegionTable[3] = FlashRegion{0x20000, 0x1F000};
     AnalyseImage(NewImageArea);
-    for (uint32_t offset : {0x20000u, 0x2FFFCu, 0x30000u, 0x3EFFCu}) EXPECT_EQ(ReadPhysDword(NewImageArea + offset), 0x22222222u) << std::hex << offset;
+    for (uint32_t offset : {0x20000u, 0x2FFFCu, 0x30000u, 0x3EFFCu})
+        EXPECT_EQ(ReadPhysDword(NewImageArea + offset), 0x22222222u) << std::hex << offset;
     EXPECT_EQ(ReadPhysDword(NewImageArea + 0x3F000), 0x11111111u);
 }
 

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/exit_cleanup.h"
-#include "engine/password.h"
 #include "engine/flash_transfer.h"
+#include "engine/password.h"
 #include "platform/firmware.h"
 #include "platform/host/virtual_notebook.h"
 #include "platform/platform.h"

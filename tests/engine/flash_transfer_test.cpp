@@ -1,8 +1,8 @@
 // The command block as the firmware sees it, and the information command.
 #include <gtest/gtest.h>
 
-#include "engine/password.h"
 #include "engine/flash_transfer.h"
+#include "engine/password.h"
 #include "platform/host/virtual_notebook.h"
 #include "platform/platform.h"
 #include "tests/support/notebook.h"

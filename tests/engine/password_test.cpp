@@ -41,8 +41,7 @@ TEST_P(PasswordFile, IsReadVerifiedAndCarried)
     const std::string bytes = "bytes/";
     if (c.machinePassword.rfind(bytes, 0) == 0)
         machine.profile = {"setup_password = " + c.machinePassword.substr(bytes.size()), "password_form = bytes"};
-    else if (!c.machinePassword.empty())
-        machine.profile = {"setup_password = " + c.machinePassword};
+    else if (!c.machinePassword.empty()) machine.profile = {"setup_password = " + c.machinePassword};
     machine.files = {{"PW.BIN", c.file}};
     const UpdateResult result = RunUpdate(machine, {"/u", "/p", "PW.BIN"});
     ASSERT_TRUE(result.run.exited) << result.run.fault;
@@ -51,6 +50,7 @@ TEST_P(PasswordFile, IsReadVerifiedAndCarried)
     EXPECT_TRUE(SameBytes(result.flashAfter, c.exitCode == 0 ? result.image : result.flashBefore));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, PasswordFile,
     testing::Values(
@@ -80,6 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"CutOffInsideTheCharacters", "", CutOffPasswordFile(6, 46), InvalidInFile, 1},
         FileCase{"EndsWithItsLastCharacter", "", CutOffPasswordFile(6, 47), Programmed, 0}),
     [](const testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 // The mailbox firmware takes the password with every bank: 2 bytes per character after the header.
 TEST(PasswordFile, MailboxPathCarriesThePasswordWithEachBank)
@@ -89,8 +90,8 @@ TEST(PasswordFile, MailboxPathCarriesThePasswordWithEachBank)
     machine.files = {{"PW.BIN", PasswordFileWithHeader("Secret7")}};
     const UpdateResult result = RunUpdate(machine, {"/u", "/p", "PW.BIN"});
     ASSERT_TRUE(result.run.exited) << result.run.fault;
-    EXPECT_EQ(result.run.output,
-              Reading + BankLines("Buffering bank", 32) + BankLines("Updating bank", 32) + SuccessText("68ABC.BIN", "F.20"));
+    EXPECT_EQ(result.run.output, Reading + BankLines("Buffering bank", 32) + BankLines("Updating bank", 32) +
+                                     SuccessText("68ABC.BIN", "F.20"));
     EXPECT_EQ(result.run.exitCode, 0);
     EXPECT_TRUE(SameBytes(result.flashAfter, result.image));
 }
@@ -128,6 +129,7 @@ TEST_P(ConsolePrompt, AsksUpToThreeTimes)
 
 const std::string Ask = "Enter setup password: ";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConsolePrompt,
     testing::Values(
@@ -140,6 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
         PromptCase{"ThreeRefusals", "\"x\" Enter \"y\" Enter \"z\" Enter",
                    Ask + "*\r\n" + Ask + "*\r\n" + Ask + "*\r\n", 1}),
     [](const testing::TestParamInfo<PromptCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(ConsolePrompt, MachineWithoutPasswordIsNotAsked)
 {

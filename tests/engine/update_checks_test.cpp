@@ -67,6 +67,7 @@ void KeyMismatchImage(UpdateMachine& m)
 
 void OneWayImage(UpdateMachine& m) { m.image->marker = OneWayMarker{MarkerPlace::At8000, 0x0001}; }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Refusals, UpdateCheck,
     testing::Values(
@@ -107,6 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"KeyMismatchDeclinedWithEsc",
                   [](UpdateMachine& m) {
                       KeyMismatchImage(m);
+                      // clang-format on
                       m.profile = {"keys = Esc"};
                   },
                   Reading + KeyWarning, 1},
@@ -196,7 +198,8 @@ TEST(UpdateCheck, PreStepCallPrecedesEachWrite)
     char offset[16];
     for (int bank = 0; bank < 32; ++bank) {
         std::snprintf(offset, sizeof offset, "%08X", bank * 0x1000);
-        expected.insert(expected.end(), {"int15 E822 ebx=00000010", "int15 E822 ebx=0000000A", std::string("flash write ") + offset});
+        expected.insert(expected.end(),
+                        {"int15 E822 ebx=00000010", "int15 E822 ebx=0000000A", std::string("flash write ") + offset});
     }
     // The read-back, without pre-steps.
     expected.insert(expected.end(), {"int15 E822 ebx=0000000A", "flash read 00000000", "int15 E822 ebx=0000000A",

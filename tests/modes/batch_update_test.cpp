@@ -50,14 +50,14 @@ TEST(BatchUpdate, BlockPathProgramsVerifiesAndKeepsTheLogoOfAOneMegabyteFlash)
         << "the image everywhere but in the logo area, which keeps the running BIOS's";
     EXPECT_EQ(CallSummary(result.run),
               After(StartUpCalls, {
-                                      "int15 E84B ebx=00000005",     // identity, before the password step
-                                      "int15 E822 ebx=00000006",     // password verification
-                                      "int15 E84B ebx=00000005",     // identity, for the file check
-                                      "flash read x32",             // the current flash saved, read twice
-                                      "int15 E822 ebx=00000008",    // flash begin
+                                      "int15 E84B ebx=00000005",  // identity, before the password step
+                                      "int15 E822 ebx=00000006",  // password verification
+                                      "int15 E84B ebx=00000005",  // identity, for the file check
+                                      "flash read x32",           // the current flash saved, read twice
+                                      "int15 E822 ebx=00000008",  // flash begin
                                       "flash write x256",
-                                      "flash read x16",             // verification
-                                      "int15 E822 ebx=00000009",    // flash end
+                                      "flash read x16",           // verification
+                                      "int15 E822 ebx=00000009",  // flash end
                                       "exit 0",
                                   }));
 }
@@ -99,8 +99,8 @@ TEST(BatchUpdate, ThreeFailedAttemptsWriteTheSavedBiosBackWithTheImagesMarker)
     EXPECT_EQ(result.run.exitCode, 1);
     std::string attempts;
     for (int i = 0; i < 3; ++i) attempts += BankLines("Updating bank", SmallBanks) + "\r\n";
-    EXPECT_EQ(result.run.output,
-              Reading + attempts + "\r\n" + BankLines("Recovering original bank", SmallBanks) + "\r\nOriginal BIOS restored\r\n");
+    EXPECT_EQ(result.run.output, Reading + attempts + "\r\n" + BankLines("Recovering original bank", SmallBanks) +
+                                     "\r\nOriginal BIOS restored\r\n");
     EXPECT_TRUE(SameBytes(result.flashAfter, WithWord(result.flashBefore, 0, 0x00005A5A)))
         << "the flash as it was, with the image's marker";
     const std::vector<std::string> calls = CallSummary(result.run);
@@ -129,6 +129,7 @@ TEST_P(VerificationSkips, DifferenceOutsideTheComparedWords)
     EXPECT_EQ(result.run.output, Reading + BankLines("Updating bank", SmallBanks) + SuccessText("68ABC.BIN", "F.20"));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, VerificationSkips,
     testing::Values(SkippedCase{"Region1", {"corrupt_read_offset = 0x4000"}},
@@ -137,6 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SkippedCase{"Region4", {"region4 = 0x14000 0x1000", "corrupt_read_offset = 0x14000"}},
                     SkippedCase{"RegionsUnknown", {"regions = no", "corrupt_read_offset = 0x14000"}}),
     [](const testing::TestParamInfo<SkippedCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 // 132 KB of flash: the last 64 KB piece is 4 KB long. The saved copy and the read-back must cover
 // it, or the recovery would write stale memory into bank 32.
@@ -160,7 +162,7 @@ struct WriteFaultCase {
     std::string failWrite;  // fail_write value
     std::string output;     // after "Reading file..."
     int exitCode;
-    bool flashIsImage;      // else the flash as it was
+    bool flashIsImage;  // else the flash as it was
     bool flashEnded;
 };
 
@@ -187,6 +189,7 @@ std::string Banks(uint32_t count) { return BankLines("Updating bank", count); }
 std::string Recovery(uint32_t count) { return "\r\n" + BankLines("Recovering original bank", count); }
 const std::string Restored = "\r\nOriginal BIOS restored\r\n";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, BatchUpdateWriteFault,
     testing::Values(
@@ -205,6 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
                            Restored,
                        1, false, true}),
     [](const testing::TestParamInfo<WriteFaultCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(BatchUpdate, MailboxPathBuffersThenUpdatesWithoutVerification)
 {
@@ -218,20 +222,19 @@ TEST(BatchUpdate, MailboxPathBuffersThenUpdatesWithoutVerification)
                                      BankLines("Updating bank", SmallBanks) + SuccessText("68ABC.BIN", "F.20"));
     EXPECT_TRUE(SameBytes(result.flashAfter, result.image)) << "the mailbox firmware programs the file's logo area";
     EXPECT_EQ(CallSummary(result.run),
-              After(StartUpCalls,
-                    {
-                        "int15 E84B ebx=00000005",
-                        "int15 E822 ebx=00000006",
-                        "int15 E84B ebx=00000005",
-                        "flash read x4",  // saving the current flash, read twice: the only reads
-                        "int15 E863 ebx=00000001",
-                        "int15 E822 ebx=00000008",
-                        "int15 E863 ebx=00000005 x32",
-                        "int15 E863 ebx=00000010 x32",
-                        "int15 E822 ebx=00000009",
-                        "int15 E863 ebx=00000002",     // at exit
-                        "exit 0",
-                    }));
+              After(StartUpCalls, {
+                                      "int15 E84B ebx=00000005",
+                                      "int15 E822 ebx=00000006",
+                                      "int15 E84B ebx=00000005",
+                                      "flash read x4",  // saving the current flash, read twice: the only reads
+                                      "int15 E863 ebx=00000001",
+                                      "int15 E822 ebx=00000008",
+                                      "int15 E863 ebx=00000005 x32",
+                                      "int15 E863 ebx=00000010 x32",
+                                      "int15 E822 ebx=00000009",
+                                      "int15 E863 ebx=00000002",  // at exit
+                                      "exit 0",
+                                  }));
 }
 
 TEST(BatchUpdate, MailboxReplyOtherThanTheAcceptanceCodeStopsBeforeTheSecondPass)

@@ -70,8 +70,8 @@ std::string Broken(const RoadSetup& setup, const std::vector<std::string>& fault
     const bool isOld = result.flashAfter == result.flashBefore;
     if (!isNew && !isOld) return what.str() + "the flash is neither the new image nor the original";
     if ((result.run.exitCode == 0) != isNew)
-        return what.str() + "exit code " + std::to_string(result.run.exitCode) + " with the " + (isNew ? "new" : "original") +
-               " flash";
+        return what.str() + "exit code " + std::to_string(result.run.exitCode) + " with the " +
+               (isNew ? "new" : "original") + " flash";
     return "";
 }
 
@@ -136,18 +136,21 @@ class ReadFaultMatrix : public testing::TestWithParam<ReadFaultCell> {};
 TEST_P(ReadFaultMatrix, EveryBadReadKeepsThePromise)
 {
     const RoadSetup& road = *GetParam().road;
-    const std::vector<std::string> passLists = {"1", "2", "1 2", "1 2 3", "1 2 3 4", "3", "3 4", "3 4 5", "3 4 5 6",
-                                                "3 4 5 6 7 8", "1 3 5", "2 4 6 8"};
+    const std::vector<std::string> passLists = {"1",   "2",     "1 2",     "1 2 3",       "1 2 3 4", "3",
+                                                "3 4", "3 4 5", "3 4 5 6", "3 4 5 6 7 8", "1 3 5",   "2 4 6 8"};
     for (const std::string& passes : passLists) {
         for (const char* offset : {"0x00010", "0x14000", "0x19010", "0x1F010"}) {
-            EXPECT_EQ(Broken(road, {"corrupt_read_passes = " + passes, std::string("corrupt_read_offset = ") + offset}), "");
+            EXPECT_EQ(Broken(road, {"corrupt_read_passes = " + passes, std::string("corrupt_read_offset = ") + offset}),
+                      "");
         }
     }
     for (int pass = 1; pass <= 8; ++pass) EXPECT_EQ(Broken(road, {"fail_read_pass = " + std::to_string(pass)}), "");
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Roads, ReadFaultMatrix,
                          testing::Values(ReadFaultCell{&Roads[0]}, ReadFaultCell{&Roads[1]}, ReadFaultCell{&Roads[2]}),
                          [](const testing::TestParamInfo<ReadFaultCell>& info) { return std::string(info.param.road->name); });
+// clang-format on
 
 }  // namespace

@@ -60,6 +60,7 @@ TEST_P(MicrocodeUpdate, WritesTwoPiecesThroughTheBlockPath)
         << "no begin or end call, no mailbox transfer, no pre-step";
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, MicrocodeUpdate,
     testing::Values(
@@ -78,6 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "\r\n\rRecovering original bank 0\rRecovering original bank 1\r\nOriginal Microcode restored\r\n",
                       1, 0}),
     [](const testing::TestParamInfo<MicrocodeCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 // A flash that ends inside the area would take the first piece and refuse the second.
 TEST(MicrocodeUpdate, RefusedWhenTheFlashEndsBeforeTheArea)

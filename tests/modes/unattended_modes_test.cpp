@@ -46,7 +46,8 @@ TEST_P(UnattendedExit, EndsWithTheProceduresStatus)
     EXPECT_EQ(result.run.exitCode, c.exitCode);
     EXPECT_EQ(result.run.after.cmosResets, c.cmosResetMade ? 1 : 0);
     const std::vector<std::string> calls = LogLines(result.run, {"int15"});
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "int15 E841 ebx=00000001"), 1) << "asked once, whatever came before";
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "int15 E841 ebx=00000001"), 1)
+        << "asked once, whatever came before";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -127,10 +128,12 @@ TEST_P(PowerNotCut, ProgramWaitsForever)
     EXPECT_EQ(result.run.output, GetParam().output);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, PowerNotCut,
                          testing::Values(RefusedPowerCase{"Refused", "refused", "Please power off the machine\r\n"},
                                          RefusedPowerCase{"Ignored", "ignored", ""}),
                          [](const testing::TestParamInfo<RefusedPowerCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 // Refusals before the flash begin call end with status 1 but without the alarm.
 TEST(PowerDown, BatteryPowerUnderPowerCycleGoesDownWithoutAlarm)
@@ -151,8 +154,9 @@ TEST(PowerDown, RefusedUpdateUnderPowerCycleAlsoRingsFirst)
     machine.image->version = "0F.1F";
     const UpdateResult result = RunUpdate(machine, {"/u", "/c"});
     EXPECT_EQ(result.run.powerDown, "cycle") << result.run.fault;
-    EXPECT_EQ(result.run.output, "Reading file...\r\n\rThis is an older version of BIOS which is not\r\ncompatible with "
-                                 "your system configuration\r\n\a");
+    EXPECT_EQ(result.run.output,
+              "Reading file...\r\n\rThis is an older version of BIOS which is not\r\ncompatible with "
+              "your system configuration\r\n\a");
 }
 
 }  // namespace

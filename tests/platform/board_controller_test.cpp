@@ -23,13 +23,11 @@ TEST(BoardController, PreparesTheBoardsOnItsList)
     InstallTestNotebook({"board_controller_7f3b = 0x41"});
     PrepareBoardController(0x0426);
     const std::vector<std::string> expected = {
-        "out 200 84", "out 201 7F", "out 200 85", "out 201 3B",  // the location
-        "out 200 82", "in 201 00",                               // ready
-        "out 200 82", "out 201 01",                              // load it into 86h
-        "out 200 82", "in 201 00",
-        "out 200 86", "in 201 41", "out 200 86", "out 201 45",   // bit 2 set
-        "out 200 82", "in 201 00",
-        "out 200 82", "out 201 02",                              // store 86h back
+        "out 200 84", "out 201 7F", "out 200 85", "out 201 3B",                              // the location
+        "out 200 82", "in 201 00",                                                           // ready
+        "out 200 82", "out 201 01",                                                          // load it into 86h
+        "out 200 82", "in 201 00",  "out 200 86", "in 201 41",  "out 200 86", "out 201 45",  // bit 2 set
+        "out 200 82", "in 201 00",  "out 200 82", "out 201 02",                              // store 86h back
         "out 200 82", "in 201 00",
     };
     EXPECT_EQ(ControllerTraffic(), expected);

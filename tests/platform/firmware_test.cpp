@@ -25,8 +25,8 @@ TEST(ReadBoardId, TakesBxEvenWhenTheFirmwareDoesNotKnowTheCall)
 TEST(QueryRegions, FillsTheTableFromTheFourRegisters)
 {
     ForgetRegions();
-    InstallTestNotebook({"region1 = 0 0x10000", "region2 = 0x10000 0xD0000", "region3 = 0xE0000 0x8000",
-                         "region4 = 0xE8000 0x18000"});
+    InstallTestNotebook(
+        {"region1 = 0 0x10000", "region2 = 0x10000 0xD0000", "region3 = 0xE0000 0x8000", "region4 = 0xE8000 0x18000"});
     ASSERT_TRUE(QueryRegions());
     EXPECT_TRUE(RegionsKnown);
     const FlashRegion expected[] = {{0, 0x10000}, {0x10000, 0xD0000}, {0xE0000, 0x8000}, {0xE8000, 0x18000}};

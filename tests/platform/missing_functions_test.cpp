@@ -38,6 +38,7 @@ TEST_P(MissingFunction, ReadsAsAFailure)
     EXPECT_TRUE(SameBytes(result.flashAfter, c.flashIsImage ? result.image : result.flashBefore));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, MissingFunction,
     testing::Values(
@@ -47,5 +48,6 @@ INSTANTIATE_TEST_SUITE_P(
         // Nobody switches the machine off: the user is asked to.
         MissingCase{"NoPowerCycle", "0xE826", {"/u", "/c"}, Programmed + "Please power off the machine\r\n", false, 0, true}),
     [](const testing::TestParamInfo<MissingCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "base/run_options.h"
-#include "program/command_line.h"
 #include "platform/host/virtual_notebook.h"
+#include "program/command_line.h"
 #include "tests/support/notebook.h"
 
 namespace {
@@ -54,6 +54,7 @@ TEST_P(CommandLine, FillsRunOptions)
     EXPECT_EQ(std::string(RunOptions.passwordFileName), c.passwordFileName);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLine,
     testing::Values(
@@ -84,5 +85,6 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{{"/q"}, false},
         ParseCase{{"/u", "/p"}, false},
         ParseCase{{"/p", "ABCDEFGHI.BIN"}, false}));
+// clang-format on
 
 }  // namespace

@@ -6,8 +6,8 @@
 namespace {
 
 // The steps that say where start-up got to, in the log.
-const std::vector<std::string> Milestones = {"hook", "flat", "out 92", "out 72", "out 73", "out 61",
-                                             "int15", "alloc", "free", "exit"};
+const std::vector<std::string> Milestones = {"hook",   "flat",  "out 92", "out 72", "out 73",
+                                             "out 61", "int15", "alloc",  "free",   "exit"};
 
 std::string Joined(const std::vector<std::string>& lines)
 {
@@ -21,11 +21,11 @@ TEST(StartUp, RunsItsStepsInOrderAndCleansUpAtExit)
     const QuorinRun run = RunOn({"board_id = 0x0412", "mailbox = yes"}, {"/x"});
     ASSERT_TRUE(run.exited);
     const std::vector<std::string> expected = {
-        "hook 23",                  // Ctrl+C and Ctrl+Break
-        "hook 24",                  // critical errors
-        "out 92 02",                // A20 open
+        "hook 23",    // Ctrl+C and Ctrl+Break
+        "hook 24",    // critical errors
+        "out 92 02",  // A20 open
         "flat on",
-        "out 72 F1",                // CMOS upper bank byte F1h cleared
+        "out 72 F1",  // CMOS upper bank byte F1h cleared
         "out 73 00",
         "int15 E800 ebx=00000000",  // board id, BX loaded with 0
         "out 61 01",                // timer gate on, speaker off
@@ -63,7 +63,7 @@ struct RefusalCase {
     std::vector<std::string> profile;
     std::vector<std::string> arguments;
     std::string output;
-    bool flatModeEntered;     // refusals before flat real mode touch neither it nor the CMOS
+    bool flatModeEntered;  // refusals before flat real mode touch neither it nor the CMOS
     bool boardQueried;
     std::vector<std::string> allocations;  // as logged, in order
     std::vector<std::string> frees;
@@ -96,6 +96,7 @@ TEST_P(StartUpRefusal, PrintsItsMessageEndsWithCode1AndLeavesNothingBehind)
     EXPECT_EQ(LogLines(run, {"int15 E863 ebx=00000002"}).size(), c.mailboxEnded ? 1u : 0u);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, StartUpRefusal,
     testing::Values(
@@ -130,6 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Message(NewerMachines), true, true, {"alloc 65536 2000", "alloc 111 3000", "alloc 17 3007"},
                     {"free 2000", "free 3000", "free 3007"}, true}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 struct PassingCase {
     const char* name;

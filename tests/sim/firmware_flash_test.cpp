@@ -38,7 +38,8 @@ void PlaceBlock(const Block& block)
     Put32(BlockAddress + 16, block.offset);
     Put32(BlockAddress + 20, block.size);
     Notebook().WriteByte(BlockAddress + 24, uint8_t(block.command));
-    for (size_t i = 0; i < block.password.size(); ++i) Notebook().WriteByte(BlockAddress + 28 + uint32_t(i), block.password[i]);
+    for (size_t i = 0; i < block.password.size(); ++i)
+        Notebook().WriteByte(BlockAddress + 28 + uint32_t(i), block.password[i]);
     uint8_t sum = 0;
     for (uint32_t i = 0; i < 110; ++i) sum = uint8_t(sum + Notebook().ReadByte(BlockAddress + i));
     Notebook().WriteByte(BlockAddress + 110, uint8_t(0u - sum));
@@ -89,6 +90,7 @@ std::vector<uint8_t> Cells(const std::string& text)
 
 TEST(FlashReadCommand, StoresAnyLengthOfTheFlashAtTheBuffer)
 {
+    // clang-format off
     const struct {
         uint32_t buffer, offset, size;
     } cases[] = {
@@ -98,6 +100,7 @@ TEST(FlashReadCommand, StoresAnyLengthOfTheFlashAtTheBuffer)
         {Extended, 0x12345, 1},
         {Extended, 0x80000, 0x80000},
     };
+    // clang-format on
     for (const auto& c : cases) {
         InstallTestNotebook({});
         Notebook().Flash() = Pattern(FlashSize, 1);
@@ -169,6 +172,7 @@ TEST(FlashCommand, RefusesWhatLiesOutsideTheFlashOrItsRules)
 
 TEST(FlashCommand, ReadAndWriteNeedTheSetupPasswordInformationDoesNot)
 {
+    // clang-format off
     const struct {
         const char* name;
         uint16_t command;
@@ -184,6 +188,7 @@ TEST(FlashCommand, ReadAndWriteNeedTheSetupPasswordInformationDoesNot)
         {"write, longer", 3, Cells("Ab12"), 0x80},
         {"information, none", 0, {}, 0},
     };
+    // clang-format on
     for (const auto& c : cases) {
         InstallTestNotebook({"setup_password = Ab1"});
         const std::vector<uint8_t> before = Pattern(FlashSize, 5);
@@ -199,6 +204,7 @@ TEST(FlashCommand, ReadAndWriteNeedTheSetupPasswordInformationDoesNot)
 
 TEST(FlashWriteCommand, FailsForTheNamedBankAsOftenAsTheProfileSays)
 {
+    // clang-format off
     const struct {
         const char* rule;
         uint32_t offset, size;                 // the write repeated
@@ -211,6 +217,7 @@ TEST(FlashWriteCommand, FailsForTheNamedBankAsOftenAsTheProfileSays)
         {"5 0x20 1", 0x06000, 0x01000, {0x00}},
         {"16 0x20 1", 0x00000, 0x10000, {0x00}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         InstallTestNotebook({std::string("fail_write = ") + c.rule});
         const std::vector<uint8_t> before = Pattern(FlashSize, 7);

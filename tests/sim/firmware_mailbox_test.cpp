@@ -36,7 +36,8 @@ uint32_t WordSum(const std::vector<uint8_t>& bytes)
 {
     uint32_t sum = 0;
     for (size_t i = 0; i < bytes.size(); i += 4)
-        sum += uint32_t(bytes[i]) | uint32_t(bytes[i + 1]) << 8 | uint32_t(bytes[i + 2]) << 16 | uint32_t(bytes[i + 3]) << 24;
+        sum += uint32_t(bytes[i]) | uint32_t(bytes[i + 1]) << 8 | uint32_t(bytes[i + 2]) << 16 |
+               uint32_t(bytes[i + 3]) << 24;
     return sum;
 }
 
@@ -80,7 +81,8 @@ void PutMailbox(const Header& header, const std::vector<uint8_t>& data)
     PutBytes(Mailbox + 6, header.offset, 4);
     PutBytes(Mailbox + 10, header.checksum, 4);
     PutBytes(Mailbox + 14, header.passwordLength, 2);
-    for (size_t i = 0; i < header.password.size(); ++i) Notebook().WriteByte(Mailbox + 16 + uint32_t(i), header.password[i]);
+    for (size_t i = 0; i < header.password.size(); ++i)
+        Notebook().WriteByte(Mailbox + 16 + uint32_t(i), header.password[i]);
     const uint32_t dataAt = Mailbox + 16 + header.passwordLength;
     for (size_t i = 0; i < data.size(); ++i) Notebook().WriteByte(dataAt + uint32_t(i), data[i]);
 }
@@ -167,7 +169,8 @@ TEST(Mailbox, ProgramsTheBankAsBufferedAndChecksItsChecksum)
     const Registers wrong = MailboxCall(0x10);
     EXPECT_EQ(wrong.carry, 1);
     EXPECT_EQ(wrong.a.h, 0x8A);
-    PutMailbox(HeaderFor(2, BankData(2, 3)), std::vector<uint8_t>(BankSize, 0x00));  // whatever lies behind the header is not used
+    PutMailbox(HeaderFor(2, BankData(2, 3)),
+               std::vector<uint8_t>(BankSize, 0x00));  // whatever lies behind the header is not used
     EXPECT_EQ(MailboxCall(0x10).carry, 0);
     EXPECT_TRUE(SameBytes(FlashBank(2), BankData(2, 3)));
 }
@@ -246,6 +249,7 @@ TEST(Mailbox, FailsTheNamedBankAsOftenAsTheProfileSays)
 
 TEST(Mailbox, RefusesCallsOnNotebooksWithoutOneOrOutsideTheConvention)
 {
+    // clang-format off
     const struct {
         std::vector<std::string> profile;
         uint16_t command, ds;
@@ -260,6 +264,7 @@ TEST(Mailbox, RefusesCallsOnNotebooksWithoutOneOrOutsideTheConvention)
         {SmallMailboxNotebook, 2, 0xF000, 0xFFFF0000, 0x87},
         {SmallMailboxNotebook, 3, 0xF000, 0, 0x86},
     };
+    // clang-format on
     for (const auto& c : cases) {
         InstallTestNotebook(c.profile);
         const Registers regs = MailboxCall(c.command, c.ds, c.ecx);

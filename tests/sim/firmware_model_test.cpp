@@ -38,8 +38,8 @@ uint32_t FirstDword(const std::vector<uint8_t>& buffer)
 
 TEST(FirmwareModel, AnswersTheQueriesFromTheProfile)
 {
-    InstallTestNotebook({"board_id = 0x0433", "ac_line = 0", "region2_compare = no", "mailbox = yes",
-                         "mailbox_address = 0x02100000"});
+    InstallTestNotebook(
+        {"board_id = 0x0433", "ac_line = 0", "region2_compare = no", "mailbox = yes", "mailbox_address = 0x02100000"});
     Registers regs = Call(0xE800, 0);
     EXPECT_EQ(regs.b.x, 0x0433);
     EXPECT_EQ(regs.carry, 0);
@@ -113,6 +113,7 @@ TEST(FirmwareModel, VerifiesTheSetupPasswordInTheFormItTakes)
 
 TEST(FirmwareModel, AnswersTheOneWayQueryAsTheProfileSays)
 {
+    // clang-format off
     const struct {
         const char* setting;
         uint16_t bx, cx;
@@ -124,6 +125,7 @@ TEST(FirmwareModel, AnswersTheOneWayQueryAsTheProfileSays)
         {"suppress", 0x0001, 0x00A5, 1, 0},  // other inputs are not the query
         {"suppress", 0x0000, 0x00A4, 1, 0},
     };
+    // clang-format on
     for (const auto& c : cases) {
         InstallTestNotebook({std::string("one_way_query = ") + c.setting});
         const Registers regs = Call(0xE845, c.bx, c.cx);

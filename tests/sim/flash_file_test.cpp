@@ -43,7 +43,8 @@ TEST(FlashFile, AFileOfAnotherSizeIsAFault)
             notebook.LoadFlashFile();
             ADD_FAILURE() << size << " bytes were taken";
         } catch (const MachineFault& fault) {
-            EXPECT_EQ(fault.what, "flash file " + path + " holds " + std::to_string(size) + " bytes, the flash has 8192");
+            EXPECT_EQ(fault.what,
+                      "flash file " + path + " holds " + std::to_string(size) + " bytes, the flash has 8192");
         }
     }
 }
@@ -63,8 +64,8 @@ TEST(FlashFile, ARunThatStopsOnAFaultStillSavesTheFlash)
     ScratchDirectory scratch;
     WriteFile(scratch.Path(), "FLASH.BIN", Pattern(0x10000));
     // The password prompt reads a key the script does not have.
-    const QuorinRun run = RunQuorin(ProfileWith({"flash_size = 0x10000", "flash_file = FLASH.BIN", "setup_password = x"}),
-                                    {"/u"}, scratch.Path());
+    const QuorinRun run = RunQuorin(
+        ProfileWith({"flash_size = 0x10000", "flash_file = FLASH.BIN", "setup_password = x"}), {"/u"}, scratch.Path());
     EXPECT_FALSE(run.exited);
     EXPECT_EQ(run.fault, "the program waits for a key and the key script has none left");
     EXPECT_TRUE(SameBytes(ReadFile(scratch.Path() + "/FLASH.BIN"), Pattern(0x10000)));
@@ -74,7 +75,8 @@ TEST(FlashFile, ARunWithAFileOfAnotherSizeStopsBeforeTheProgramAndLeavesTheFile)
 {
     ScratchDirectory scratch;
     WriteFile(scratch.Path(), "FLASH.BIN", Pattern(0x8000));
-    const QuorinRun run = RunQuorin(ProfileWith({"flash_size = 0x10000", "flash_file = FLASH.BIN"}), {"/q"}, scratch.Path());
+    const QuorinRun run =
+        RunQuorin(ProfileWith({"flash_size = 0x10000", "flash_file = FLASH.BIN"}), {"/q"}, scratch.Path());
     EXPECT_FALSE(run.exited);
     EXPECT_EQ(run.fault, "flash file FLASH.BIN holds 32768 bytes, the flash has 65536");
     EXPECT_TRUE(run.log.empty()) << "the program never ran";

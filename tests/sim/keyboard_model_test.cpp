@@ -100,8 +100,8 @@ TEST(KeyboardModel, StatusShowsTheNextKeyWithoutTakingIt)
     EXPECT_EQ(Read(), 0x011B);
     EXPECT_EQ(Keyboard(0x11).zero, 1);
     EXPECT_EQ(KeyboardLog(), (std::vector<std::string>{"int16 11 -> none", "int16 05 3B00", "int16 05 011B",
-                                                        "int16 11 -> 3B00", "int16 11 -> 3B00", "int16 10 -> 3B00",
-                                                        "int16 10 -> 011B", "int16 11 -> none"}));
+                                                       "int16 11 -> 3B00", "int16 11 -> 3B00", "int16 10 -> 3B00",
+                                                       "int16 10 -> 011B", "int16 11 -> none"}));
 }
 
 TEST(KeyboardModel, StuffingIntoAFullBufferIsLost)

@@ -17,16 +17,17 @@ TEST(MachineProfile, ReadsKeysValuesAndComments)
 {
     MachineProfile profile;
     ProfileError error;
-    ASSERT_TRUE(Parse("# a notebook\n"
-                      "board_id = 0x0419   # trailing comment\r\n"
-                      "\n"
-                      "  cpu_mode=v86\n"
-                      "cpu_vendor = AuthenticAMD\n"
-                      "region4 = 0xF0000 0x10000\n"
-                      "setup_password = open sesame\n"
-                      "flash_size = 2097152\n"
-                      "mailbox = yes\n",
-                      profile, error))
+    ASSERT_TRUE(
+        Parse("# a notebook\n"
+              "board_id = 0x0419   # trailing comment\r\n"
+              "\n"
+              "  cpu_mode=v86\n"
+              "cpu_vendor = AuthenticAMD\n"
+              "region4 = 0xF0000 0x10000\n"
+              "setup_password = open sesame\n"
+              "flash_size = 2097152\n"
+              "mailbox = yes\n",
+              profile, error))
         << error.line << ": " << error.reason;
     EXPECT_EQ(profile.boardId, 0x0419);
     EXPECT_EQ(profile.cpuMode, CpuModeVirtual8086);
@@ -71,25 +72,26 @@ TEST(MachineProfile, ReadsTheFirmwareFlashAndKeyboardKeys)
 {
     MachineProfile profile;
     ProfileError error;
-    ASSERT_TRUE(Parse("flash_file = FLASH.BIN\n"
-                      "identity_header = no\n"
-                      "header_offset = 0xE0000\n"
-                      "identity_names = no\n"
-                      "identity_first = Some BIOS\n"
-                      "identity_second = 68XYZ 2.00 extra\n"
-                      "one_way_query = suppress\n"
-                      "cmos_reset = no\n"
-                      "power_control = ignored\n"
-                      "password_refusal_status = 0x81\n"
-                      "fail_write = 5 0x59 2\n"
-                      "fail_buffer = 7 0x20\n"
-                      "corrupt_read_passes = 2 3 9\n"
-                      "corrupt_read_offset = 0x14000\n"
-                      "fail_read_pass = 4\n"
-                      "missing_functions = 0xE863 0xE841\n"
-                      "keys = Esc \"a 1\" @1500 0x4400\n"
-                      "keys = @2000 GreyEnter   # a second line adds to the script\n",
-                      profile, error))
+    ASSERT_TRUE(
+        Parse("flash_file = FLASH.BIN\n"
+              "identity_header = no\n"
+              "header_offset = 0xE0000\n"
+              "identity_names = no\n"
+              "identity_first = Some BIOS\n"
+              "identity_second = 68XYZ 2.00 extra\n"
+              "one_way_query = suppress\n"
+              "cmos_reset = no\n"
+              "power_control = ignored\n"
+              "password_refusal_status = 0x81\n"
+              "fail_write = 5 0x59 2\n"
+              "fail_buffer = 7 0x20\n"
+              "corrupt_read_passes = 2 3 9\n"
+              "corrupt_read_offset = 0x14000\n"
+              "fail_read_pass = 4\n"
+              "missing_functions = 0xE863 0xE841\n"
+              "keys = Esc \"a 1\" @1500 0x4400\n"
+              "keys = @2000 GreyEnter   # a second line adds to the script\n",
+              profile, error))
         << error.line << ": " << error.reason;
     EXPECT_STREQ(profile.flashFile, "FLASH.BIN");
     EXPECT_EQ(profile.identityHeader, 0);
@@ -157,19 +159,24 @@ TEST(MachineProfile, ReportsBadFirmwareFlashAndKeyboardLines)
         {"fail_write = 5 0x100\n", 1, "expected BANK STATUS [TIMES]"},
         {"fail_write = 5 1 2 3\n", 1, "expected BANK STATUS [TIMES]"},
         {"fail_buffer = five 1\n", 1, "expected BANK STATUS [TIMES]"},
-        {"apm = yes\nfail_write = 256 0x58\n", 2, "fail_write names a bank beyond the flash"},  // a 1 MB flash has banks 0 to 255
+        {"apm = yes\nfail_write = 256 0x58\n", 2,
+         "fail_write names a bank beyond the flash"},  // a 1 MB flash has banks 0 to 255
         {"corrupt_read_passes = 0\n", 1, "read passes count from 1"},
         {"corrupt_read_passes = 1 2 3 4 5 6 7 8 9\n", 1, "expected up to 8 pass numbers"},
         {"corrupt_read_passes =\n", 1, "expected up to 8 pass numbers"},
         {"missing_functions = 0x10000\n", 1, "expected up to 8 function numbers"},
         {"missing_functions = 1 2 3 4 5 6 7 8 9\n", 1, "expected up to 8 function numbers"},
-        {"flash_size = 0x10000\ncorrupt_read_passes = 1\n", 2, "corrupt_read_offset lies beyond the flash"},  // the default offset lies beyond 64 KB
+        {"flash_size = 0x10000\ncorrupt_read_passes = 1\n", 2,
+         "corrupt_read_offset lies beyond the flash"},  // the default offset lies beyond 64 KB
         {"corrupt_read_passes = 1\n\nflash_size = 0x10000\n", 3, "corrupt_read_offset lies beyond the flash"},
         {"flash_size = 0x1000001\n", 1, "number out of range"},
-        {"header_offset = 0xFFFE1\n", 1, "header_offset must leave the 32-byte header inside the flash"},  // the 32-byte header would cross the end
-        {"header_offset = 0xFFFE0\nflash_size = 0x80000\n", 2, "header_offset must leave the 32-byte header inside the flash"},
+        {"header_offset = 0xFFFE1\n", 1,
+         "header_offset must leave the 32-byte header inside the flash"},  // the 32-byte header would cross the end
+        {"header_offset = 0xFFFE0\nflash_size = 0x80000\n", 2,
+         "header_offset must leave the 32-byte header inside the flash"},
         {"identity_first = " + longText + "\n", 1, "text too long"},
-        {"identity_first = " + std::string(40, 'a') + "\nidentity_second = " + std::string(39, 'b') + "\n", 2, "identity texts do not fit the 80-byte buffer with their NULs"},
+        {"identity_first = " + std::string(40, 'a') + "\nidentity_second = " + std::string(39, 'b') + "\n", 2,
+         "identity texts do not fit the 80-byte buffer with their NULs"},
         {"flash_file = " + std::string(96, 'f') + "\n", 1, "text too long"},
         {"keys = F11\n", 1, "unknown key name"},
         {"keys = Enter \"abc\n", 1, "quoted text without its closing quote"},

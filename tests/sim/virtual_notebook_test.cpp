@@ -61,8 +61,8 @@ TEST(VirtualNotebook, MapsTheFlashAtTheTopOfTheAddressSpace)
         uint32_t address;
         int flashOffset;  // -1: ordinary memory
     } cases[] = {
-        {0x100000, 0xFFF00000, 0},        {0x100000, 0xFFF12345, 0x12345}, {0x100000, 0xFFFFFFFF, 0xFFFFF},
-        {0x100000, 0xFFEFFFFF, -1},       {0x200000, 0xFFE00000, 0},       {0x300000, 0xFFD00010, 0x10},
+        {0x100000, 0xFFF00000, 0},  {0x100000, 0xFFF12345, 0x12345}, {0x100000, 0xFFFFFFFF, 0xFFFFF},
+        {0x100000, 0xFFEFFFFF, -1}, {0x200000, 0xFFE00000, 0},       {0x300000, 0xFFD00010, 0x10},
         {0x0, 0xFFFFFFFF, -1},
     };
     for (const auto& c : cases) {

@@ -14,7 +14,8 @@ namespace {
 std::vector<uint8_t> WriterOutput(const std::string& text, PasswordFileForm form)
 {
     PasswordFileBytes file = BuildPasswordFile(text, form);
-    if (file.refusal != PasswordFileRefusal::None) throw std::invalid_argument("the password file writer refuses this password");
+    if (file.refusal != PasswordFileRefusal::None)
+        throw std::invalid_argument("the password file writer refuses this password");
     return file.bytes;
 }
 
@@ -32,11 +33,18 @@ std::string Hex(size_t value)
 
 }  // namespace
 
-std::vector<uint8_t> PasswordFileWithHeader(const std::string& text) { return WriterOutput(text, PasswordFileForm::WithHeader); }
+std::vector<uint8_t> PasswordFileWithHeader(const std::string& text)
+{
+    return WriterOutput(text, PasswordFileForm::WithHeader);
+}
 
-std::vector<uint8_t> PasswordFileWithoutHeader(const std::string& text) { return WriterOutput(text, PasswordFileForm::WithoutHeader); }
+std::vector<uint8_t> PasswordFileWithoutHeader(const std::string& text)
+{
+    return WriterOutput(text, PasswordFileForm::WithoutHeader);
+}
 
-std::vector<uint8_t> RawPasswordFileWithHeader(const std::string& tag, uint8_t count, const std::vector<uint8_t>& characters)
+std::vector<uint8_t> RawPasswordFileWithHeader(const std::string& tag, uint8_t count,
+                                               const std::vector<uint8_t>& characters)
 {
     if (tag.size() != PasswordFileTagSize) throw std::invalid_argument("a password file tag has eight characters");
     std::vector<uint8_t> file(PasswordFileTextOffset, 0);
@@ -58,7 +66,8 @@ std::vector<uint8_t> MicrocodeFile(uint32_t length, uint32_t seed)
     std::vector<uint8_t> file(length);
     for (uint32_t i = 0; i < length; ++i) {
         const uint32_t unit = i - i % 8;
-        const uint8_t unitBytes[8] = {'M', 'C', 'U', uint8_t(seed), uint8_t(unit), uint8_t(unit >> 8), uint8_t(unit >> 16), uint8_t(unit >> 24)};
+        const uint8_t unitBytes[8] = {
+            'M', 'C', 'U', uint8_t(seed), uint8_t(unit), uint8_t(unit >> 8), uint8_t(unit >> 16), uint8_t(unit >> 24)};
         file[i] = unitBytes[i % 8];
     }
     return file;
@@ -93,7 +102,8 @@ testing::AssertionResult SameBytes(const std::vector<uint8_t>& actual, const std
     const std::optional<size_t> at = FirstDifference(actual, expected);
     if (!at) return testing::AssertionSuccess();
     testing::AssertionResult failure = testing::AssertionFailure();
-    failure << "first difference at offset " << Hex(*at) << " (sizes " << Hex(actual.size()) << " and " << Hex(expected.size()) << ")";
+    failure << "first difference at offset " << Hex(*at) << " (sizes " << Hex(actual.size()) << " and "
+            << Hex(expected.size()) << ")";
     if (*at < actual.size() && *at < expected.size())
         failure << ": " << Hex(actual[*at]) << ", expected " << Hex(expected[*at]);
     return failure;

@@ -17,7 +17,8 @@ std::vector<uint8_t> PasswordFileWithHeader(const std::string& text);
 std::vector<uint8_t> PasswordFileWithoutHeader(const std::string& text);
 // Malformed files for the reader's refusals: `tag` (eight characters, any case), `count` as given
 // and every one of `characters` scrambled at byte 41 on, whatever their number or bit 7.
-std::vector<uint8_t> RawPasswordFileWithHeader(const std::string& tag, uint8_t count, const std::vector<uint8_t>& characters);
+std::vector<uint8_t> RawPasswordFileWithHeader(const std::string& tag, uint8_t count,
+                                               const std::vector<uint8_t>& characters);
 // `characters` scrambled, one per byte, any number.
 std::vector<uint8_t> RawPasswordFileWithoutHeader(const std::vector<uint8_t>& characters);
 

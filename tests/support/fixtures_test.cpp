@@ -13,9 +13,15 @@
 
 namespace {
 
-uint16_t U16(const std::vector<uint8_t>& bytes, size_t offset) { return uint16_t(bytes.at(offset) | bytes.at(offset + 1) << 8); }
+uint16_t U16(const std::vector<uint8_t>& bytes, size_t offset)
+{
+    return uint16_t(bytes.at(offset) | bytes.at(offset + 1) << 8);
+}
 
-uint32_t U32(const std::vector<uint8_t>& bytes, size_t offset) { return U16(bytes, offset) | uint32_t(U16(bytes, offset + 2)) << 16; }
+uint32_t U32(const std::vector<uint8_t>& bytes, size_t offset)
+{
+    return U16(bytes, offset) | uint32_t(U16(bytes, offset + 2)) << 16;
+}
 
 std::string Text(const std::vector<uint8_t>& bytes, size_t offset, size_t length)
 {
@@ -167,6 +173,7 @@ TEST(BuildImage, RefusesSpecsThatDoNotFit)
         const char* what;
         void (*change)(ImageSpec&);
     };
+    // clang-format off
     const Case cases[] = {
         {"zero size", [](ImageSpec& s) { s.size = 0; }},
         {"size not a multiple of 4096", [](ImageSpec& s) { s.size = 0x20800; }},
@@ -177,6 +184,7 @@ TEST(BuildImage, RefusesSpecsThatDoNotFit)
         {"family of six characters", [](ImageSpec& s) { s.family = "68ABCD"; }},
         {"version of six characters", [](ImageSpec& s) { s.version = "0F.200"; }},
     };
+    // clang-format on
     for (const Case& c : cases) {
         ImageSpec spec;
         c.change(spec);
@@ -231,12 +239,9 @@ TEST(FileHelpers, FirstDifferenceNamesTheOffset)
         std::optional<size_t> expected;
     };
     const Case cases[] = {
-        {{}, {}, std::nullopt},
-        {{1, 2, 3}, {1, 2, 3}, std::nullopt},
-        {{1, 2, 3}, {1, 9, 3}, 1},
-        {{1, 2}, {1, 2, 3}, 2},
-        {{1, 2, 3}, {1, 2}, 2},
-        {{}, {0}, 0},
+        {{}, {}, std::nullopt},    {{1, 2, 3}, {1, 2, 3}, std::nullopt},
+        {{1, 2, 3}, {1, 9, 3}, 1}, {{1, 2}, {1, 2, 3}, 2},
+        {{1, 2, 3}, {1, 2}, 2},    {{}, {0}, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(FirstDifference(c.a, c.b), c.expected);
     const testing::AssertionResult result = SameBytes({1, 2, 3, 4}, {1, 2, 0x33, 4});

@@ -60,7 +60,8 @@ std::string SuccessText(const std::string& fileName, const std::string& version)
            "during this time.\r\n";
 }
 
-std::vector<uint8_t> WithRange(std::vector<uint8_t> bytes, const std::vector<uint8_t>& from, uint32_t offset, uint32_t size)
+std::vector<uint8_t> WithRange(std::vector<uint8_t> bytes, const std::vector<uint8_t>& from, uint32_t offset,
+                               uint32_t size)
 {
     std::copy(from.begin() + offset, from.begin() + offset + size, bytes.begin() + offset);
     return bytes;

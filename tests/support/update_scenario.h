@@ -42,7 +42,8 @@ std::string BankLines(const std::string& prefix, uint32_t banks);
 std::string SuccessText(const std::string& fileName, const std::string& version);
 
 // `bytes` with [offset, offset + size) taken from `from`.
-std::vector<uint8_t> WithRange(std::vector<uint8_t> bytes, const std::vector<uint8_t>& from, uint32_t offset, uint32_t size);
+std::vector<uint8_t> WithRange(std::vector<uint8_t> bytes, const std::vector<uint8_t>& from, uint32_t offset,
+                               uint32_t size);
 
 // Firmware calls (and exits) of the run, flash commands by what they did, runs of equal lines
 // folded: "flash write x32".

@@ -46,7 +46,8 @@ TEST(PasswordFileWriter, EveryFormReadsBackAsWritten)
         PasswordFileForm form;
         std::string password;
     };
-    const std::string printable = " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~";
+    const std::string printable =
+        " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~";
     const Case cases[] = {
         {PasswordFileForm::WithHeader, ""},
         {PasswordFileForm::WithHeader, "a"},
@@ -101,7 +102,10 @@ TEST(PasswordFileWriter, RefusesWhatCannotReadBackUnchanged)
         {PasswordFileForm::WithHeader, std::string(33, 'x'), PasswordFileRefusal::TooLong},
         {PasswordFileForm::WithoutHeader, std::string(67, 'x'), PasswordFileRefusal::TooLong},
         {PasswordFileForm::WithHeader, "pass\x80", PasswordFileRefusal::NotSevenBit},
-        {PasswordFileForm::WithoutHeader, "\xFF" "abc", PasswordFileRefusal::NotSevenBit},
+        {PasswordFileForm::WithoutHeader,
+         "\xFF"
+         "abc",
+         PasswordFileRefusal::NotSevenBit},
         {PasswordFileForm::WithoutHeader, "caf\xC3\xA9", PasswordFileRefusal::NotSevenBit},
         // A key byte above 7Fh makes the lookalike itself unstorable.
         {PasswordFileForm::WithoutHeader, lookalike,

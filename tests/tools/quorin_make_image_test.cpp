@@ -36,18 +36,37 @@ TEST(QuorinMakeImageTool, OptionsGiveTheBytesOfTheSameSpec)
         return s;
     };
     const Case cases[] = {
-        {{"--size=0x20000", "--family=68AB", "--version=10.05"},
-         spec([](ImageSpec& s) { s.size = 0x20000; s.headerOffset = 0x1FFC0; s.family = "68AB"; s.version = "10.05"; })},
-        {{"--size=131072", "--header-offset=0x1F000", "--seed=2"},
-         spec([](ImageSpec& s) { s.size = 0x20000; s.headerOffset = 0x1F000; s.seed = 2; })},
+        {{"--size=0x20000", "--family=68AB", "--version=10.05"}, spec([](ImageSpec& s) {
+             s.size = 0x20000;
+             s.headerOffset = 0x1FFC0;
+             s.family = "68AB";
+             s.version = "10.05";
+         })},
+        {{"--size=131072", "--header-offset=0x1F000", "--seed=2"}, spec([](ImageSpec& s) {
+             s.size = 0x20000;
+             s.headerOffset = 0x1F000;
+             s.seed = 2;
+         })},
         {{"--marker=8000", "--marker-flags=1", "--region1-start=0x10000", "--probe-words=1,0x12345678,0xFFFFFFFF,0"},
-         spec([](ImageSpec& s) { s.marker = {MarkerPlace::At8000, 1}; s.region1Start = 0x10000; s.probeWords = {1, 0x12345678, 0xFFFFFFFF, 0}; })},
-        {{"--marker=start", "--marker-flags=0xFFFF", "--trailer=0x03", "--tag=$SIg"},
-         spec([](ImageSpec& s) { s.marker = {MarkerPlace::AtStart, 0xFFFF}; s.trailer = 3; s.tag = "$SIg"; })},
-        {{"--logo-start=0xF0000", "--logo-size=0x8000", "--file-length=0xFFFFF"},
-         spec([](ImageSpec& s) { s.logo = {0xF0000, 0x8000}; s.fileLength = 0xFFFFF; })},
-        {{"--family=", "--version=F.2", "--file-length=0x110000"},
-         spec([](ImageSpec& s) { s.family = ""; s.version = "F.2"; s.fileLength = 0x110000; })},
+         spec([](ImageSpec& s) {
+             s.marker = {MarkerPlace::At8000, 1};
+             s.region1Start = 0x10000;
+             s.probeWords = {1, 0x12345678, 0xFFFFFFFF, 0};
+         })},
+        {{"--marker=start", "--marker-flags=0xFFFF", "--trailer=0x03", "--tag=$SIg"}, spec([](ImageSpec& s) {
+             s.marker = {MarkerPlace::AtStart, 0xFFFF};
+             s.trailer = 3;
+             s.tag = "$SIg";
+         })},
+        {{"--logo-start=0xF0000", "--logo-size=0x8000", "--file-length=0xFFFFF"}, spec([](ImageSpec& s) {
+             s.logo = {0xF0000, 0x8000};
+             s.fileLength = 0xFFFFF;
+         })},
+        {{"--family=", "--version=F.2", "--file-length=0x110000"}, spec([](ImageSpec& s) {
+             s.family = "";
+             s.version = "F.2";
+             s.fileLength = 0x110000;
+         })},
     };
     const std::string output = TestFolder() + "image.bin";
     for (const Case& c : cases) {

@@ -93,6 +93,7 @@ TEST(QuorinPasswordTool, NeverPrintsAnyPartOfThePassword)
     };
     const std::string folder = TestFolder();
     const std::string tooLong = Password + Password + Password + Password + Password;
+    // clang-format off
     const Case cases[] = {
         {{"OUT", Password}, ""},
         {{"OUT", "-"}, Password + "\n"},
@@ -102,10 +103,12 @@ TEST(QuorinPasswordTool, NeverPrintsAnyPartOfThePassword)
         {{folder + "missing/pw.bin", Password}, ""},
         {{"OUT", Password, "extra"}, ""},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
         const std::string printed = RunPasswordTool(c.arguments, c.input, folder + "pw.bin").output;
-        for (size_t i = 0; i + 4 <= Password.size(); ++i) EXPECT_EQ(printed.find(Password.substr(i, 4)), std::string::npos) << printed;
+        for (size_t i = 0; i + 4 <= Password.size(); ++i)
+            EXPECT_EQ(printed.find(Password.substr(i, 4)), std::string::npos) << printed;
     }
 }
 

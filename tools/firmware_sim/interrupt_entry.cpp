@@ -27,7 +27,7 @@ struct [[gnu::packed]] CallerStack {
 
 ResidentFrame residentFrame;
 CallerStack residentCallerStack;
-uint8_t residentBusy;    // a call arriving while one is served goes straight to the previous handler
+uint8_t residentBusy;  // a call arriving while one is served goes straight to the previous handler
 uint8_t residentServed;
 uint16_t residentEntryFlags;  // the flags the handler started with, for a call passed on
 uint32_t residentPrevious15;  // far pointers as the vector table holds them

@@ -128,7 +128,8 @@ void ResidentBus::WriteStore(SimStore store, uint32_t offset, const uint8_t* byt
 {
     FlatCopyOut(bytes, StoreAddress(store, offset), count);
     if (store != FlashStore || count == 0) return;
-    for (uint32_t bank = offset / FlashBankSize; bank <= (offset + count - 1) / FlashBankSize; ++bank) MarkChanged(bank);
+    for (uint32_t bank = offset / FlashBankSize; bank <= (offset + count - 1) / FlashBankSize; ++bank)
+        MarkChanged(bank);
 }
 
 void ResidentBus::AddLogText(const char* text)

@@ -42,7 +42,8 @@ void PutLogo(std::vector<uint8_t>& image, const LogoArea& logo, uint64_t key)
 {
     for (uint32_t i = 0; i < logo.size; ++i) {
         const uint32_t unit = i / 8;
-        const uint8_t unitBytes[8] = {'L', 'O', 'G', 'O', Tame(uint8_t(key)), Tame(uint8_t(key >> 8)), uint8_t(unit), uint8_t(unit >> 8)};
+        const uint8_t unitBytes[8] = {
+            'L', 'O', 'G', 'O', Tame(uint8_t(key)), Tame(uint8_t(key >> 8)), uint8_t(unit), uint8_t(unit >> 8)};
         image[logo.start + i] = unitBytes[i % 8];
     }
 }
@@ -68,7 +69,8 @@ void PutText(std::vector<uint8_t>& bytes, size_t offset, const std::string& text
 
 void CheckFits(const ImageSpec& spec)
 {
-    if (spec.size == 0 || spec.size % BankSize != 0) throw std::invalid_argument("image size must be a non-zero multiple of 4096");
+    if (spec.size == 0 || spec.size % BankSize != 0)
+        throw std::invalid_argument("image size must be a non-zero multiple of 4096");
     struct Part {
         const char* name;
         uint64_t start;
@@ -81,7 +83,8 @@ void CheckFits(const ImageSpec& spec)
         {"logo", spec.logo.start, spec.logo.size},
     };
     for (const Part& part : parts)
-        if (part.start + part.length > spec.size) throw std::invalid_argument(std::string(part.name) + " lies beyond the image");
+        if (part.start + part.length > spec.size)
+            throw std::invalid_argument(std::string(part.name) + " lies beyond the image");
     struct Text {
         const char* name;
         const std::string& text;
@@ -90,7 +93,8 @@ void CheckFits(const ImageSpec& spec)
     };
     const Text texts[] = {{"tag", spec.tag, 4, 4}, {"family", spec.family, 0, 5}, {"version", spec.version, 0, 5}};
     for (const Text& text : texts)
-        if (text.text.size() < text.shortest || text.text.size() > text.longest) throw std::invalid_argument(std::string(text.name) + " has the wrong length");
+        if (text.text.size() < text.shortest || text.text.size() > text.longest)
+            throw std::invalid_argument(std::string(text.name) + " has the wrong length");
 }
 
 }  // namespace
@@ -102,7 +106,8 @@ std::vector<uint8_t> BuildImage(const ImageSpec& spec)
     std::vector<uint8_t> image(std::max(spec.size, spec.fileLength.value_or(0)));
     Fill(image, key);
     PutLogo(image, spec.logo, key);
-    for (size_t i = 0; i < spec.probeWords.size(); ++i) Put32(image, spec.region1Start + ProbeDistance + 4 * i, spec.probeWords[i]);
+    for (size_t i = 0; i < spec.probeWords.size(); ++i)
+        Put32(image, spec.region1Start + ProbeDistance + 4 * i, spec.probeWords[i]);
     if (spec.marker.place != MarkerPlace::None) {
         const uint32_t at = MarkerOffsets[size_t(spec.marker.place)];
         Put16(image, at, 0x5A5A);

@@ -27,15 +27,15 @@ struct LogoArea {
 struct ImageSpec {
     uint32_t size = 0x100000;  // a multiple of 4096
     uint32_t headerOffset = 0xE0000;
-    std::string tag = "$SIG";         // four characters; another tag makes a bad header
-    std::string family = "68ABC";     // up to five characters, padded with NUL
-    std::string version = "0F.20";    // up to five characters, padded with NUL
+    std::string tag = "$SIG";       // four characters; another tag makes a bad header
+    std::string family = "68ABC";   // up to five characters, padded with NUL
+    std::string version = "0F.20";  // up to five characters, padded with NUL
     OneWayMarker marker;
-    uint32_t region1Start = 0;        // the probe words lie at region1Start + 0x8000
+    uint32_t region1Start = 0;  // the probe words lie at region1Start + 0x8000
     std::array<uint32_t, 4> probeWords = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
-    uint8_t trailer = 0x00;           // at size - 11
-    LogoArea logo;                    // filled with "LOGO" units
-    uint32_t seed = 1;                // seed and version change every bank of the fill
+    uint8_t trailer = 0x00;              // at size - 11
+    LogoArea logo;                       // filled with "LOGO" units
+    uint32_t seed = 1;                   // seed and version change every bank of the fill
     std::optional<uint32_t> fileLength;  // unset: exactly `size` bytes; longer files go on with the fill
 };
 

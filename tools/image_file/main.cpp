@@ -78,7 +78,8 @@ struct MarkerName {
     MarkerPlace place;
 };
 
-const MarkerName MarkerNames[] = {{"none", MarkerPlace::None}, {"start", MarkerPlace::AtStart}, {"8000", MarkerPlace::At8000}};
+const MarkerName MarkerNames[] = {
+    {"none", MarkerPlace::None}, {"start", MarkerPlace::AtStart}, {"8000", MarkerPlace::At8000}};
 
 bool SetMarkerPlace(const std::string& text, MarkerPlace& place)
 {
@@ -141,12 +142,9 @@ Arguments ParseArguments(int argc, char** argv)
     Arguments arguments;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument == "--help")
-            arguments.help = true;
-        else if (argument.rfind("--", 0) == 0)
-            arguments.valid = ApplyOption(argument, arguments) && arguments.valid;
-        else
-            arguments.positional.push_back(argument);
+        if (argument == "--help") arguments.help = true;
+        else if (argument.rfind("--", 0) == 0) arguments.valid = ApplyOption(argument, arguments) && arguments.valid;
+        else arguments.positional.push_back(argument);
     }
     if (arguments.positional.size() != 1) arguments.valid = false;
     arguments.spec.headerOffset = arguments.headerOffset.value_or(arguments.spec.size - HeaderBelowEnd);

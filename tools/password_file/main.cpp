@@ -44,14 +44,10 @@ Arguments ParseArguments(int argc, char** argv)
     Arguments arguments;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument == "--plain")
-            arguments.form = PasswordFileForm::WithoutHeader;
-        else if (argument == "--help")
-            arguments.help = true;
-        else if (argument.rfind("--", 0) == 0)
-            arguments.valid = false;
-        else
-            arguments.positional.push_back(argument);
+        if (argument == "--plain") arguments.form = PasswordFileForm::WithoutHeader;
+        else if (argument == "--help") arguments.help = true;
+        else if (argument.rfind("--", 0) == 0) arguments.valid = false;
+        else arguments.positional.push_back(argument);
     }
     if (arguments.positional.size() != 2) arguments.valid = false;
     return arguments;

@@ -27,7 +27,8 @@ bool AllSevenBit(const std::string& text)
 
 bool BeginsWithTag(const std::vector<uint8_t>& bytes)
 {
-    return bytes.size() >= PasswordFileTagSize && std::equal(bytes.begin(), bytes.begin() + PasswordFileTagSize, PasswordFileTag);
+    return bytes.size() >= PasswordFileTagSize &&
+           std::equal(bytes.begin(), bytes.begin() + PasswordFileTagSize, PasswordFileTag);
 }
 
 }  // namespace
@@ -51,7 +52,8 @@ PasswordFileBytes BuildPasswordFile(const std::string& password, PasswordFileFor
         std::copy(PasswordFileTag, PasswordFileTag + PasswordFileTagSize, file.bytes.begin());
         file.bytes[PasswordFileCountOffset] = uint8_t(password.size());
     }
-    for (size_t i = 0; i < password.size(); ++i) file.bytes.push_back(ScramblePasswordCharacter(uint8_t(password[i]), i));
+    for (size_t i = 0; i < password.size(); ++i)
+        file.bytes.push_back(ScramblePasswordCharacter(uint8_t(password[i]), i));
     if (!layout.header && BeginsWithTag(file.bytes)) return {PasswordFileRefusal::LooksLikeHeader, {}};
     return file;
 }

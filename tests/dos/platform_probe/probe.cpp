@@ -7,13 +7,15 @@ namespace {
 // Placed by the linker script: the paragraphs the program's block was shrunk to.
 extern "C" char __program_paragraphs[];
 
-uint16_t Length(const char* text) {
+uint16_t Length(const char* text)
+{
     uint16_t n = 0;
     while (text[n] != '\0') ++n;
     return n;
 }
 
-bool Same(const char* a, const char* b) {
+bool Same(const char* a, const char* b)
+{
     while (*a != '\0' && *a == *b) ++a, ++b;
     return *a == *b;
 }
@@ -22,13 +24,15 @@ void Print(const char* text) { DosWriteStdout(text, Length(text)); }
 
 void EndLine() { Print("\r\n"); }
 
-void PrintHex(uint32_t value, uint16_t digits) {
+void PrintHex(uint32_t value, uint16_t digits)
+{
     char text[8];
     for (uint16_t i = 0; i < digits; ++i) text[digits - 1 - i] = "0123456789ABCDEF"[(value >> (4 * i)) & 15];
     DosWriteStdout(text, digits);
 }
 
-void PrintDecimal(uint32_t value) {
+void PrintDecimal(uint32_t value)
+{
     char text[10];
     uint16_t n = 0;
     do {
@@ -40,13 +44,15 @@ void PrintDecimal(uint32_t value) {
 
 void PrintYesNo(bool value) { Print(value ? "yes" : "no"); }
 
-uint8_t ParseExitCode(const char* text) {
+uint8_t ParseExitCode(const char* text)
+{
     uint16_t value = 0;
     for (; *text >= '0' && *text <= '9'; ++text) value = uint16_t(value * 10 + (*text - '0'));
     return uint8_t(value);
 }
 
-uint16_t CurrentPsp() {
+uint16_t CurrentPsp()
+{
     Registers regs{};
     regs.a.h = 0x62;
     CallInterrupt(0x21, regs);
@@ -54,7 +60,8 @@ uint16_t CurrentPsp() {
 }
 
 // ---- scenario "args": every argument between brackets.
-void ShowArguments() {
+void ShowArguments()
+{
     Print("ARGC ");
     PrintDecimal(DosArgumentCount());
     EndLine();
@@ -71,7 +78,8 @@ void ShowArguments() {
 }
 
 // ---- scenario "checks".
-void CheckUnknownFirmwareCall() {
+void CheckUnknownFirmwareCall()
+{
     Registers regs{};
     regs.a.x = 0xE800;
     CallInterrupt(0x15, regs);
@@ -82,7 +90,8 @@ void CheckUnknownFirmwareCall() {
     EndLine();
 }
 
-void CheckWideRegisters() {
+void CheckWideRegisters()
+{
     Registers regs{};
     regs.a.e = 0xA5A5E8FF;
     regs.b.e = 0x13579BDF;
@@ -108,7 +117,8 @@ void CheckWideRegisters() {
     EndLine();
 }
 
-void CheckBufferAsDsSi() {
+void CheckBufferAsDsSi()
+{
     static char name[] = "C:PROBE.COM";
     static uint8_t fcb[37];
     Registers regs{};
@@ -127,7 +137,8 @@ void CheckBufferAsDsSi() {
     EndLine();
 }
 
-void CheckSegmentsComeBack() {
+void CheckSegmentsComeBack()
+{
     Registers regs{};
     regs.a.h = 0x2F;  // DTA address: ES:BX = PSP:0080 at start
     CallInterrupt(0x21, regs);
@@ -138,7 +149,8 @@ void CheckSegmentsComeBack() {
     EndLine();
 }
 
-void CheckHandlers() {
+void CheckHandlers()
+{
     DosIgnoreBreak();
     DosFailCriticalErrors();
     uint16_t psp = CurrentPsp();
@@ -172,7 +184,8 @@ void CheckHandlers() {
 }
 
 // Int 23h holds our bare IRET (CheckHandlers set it): carry must come back as it went in.
-void CheckCarryIn() {
+void CheckCarryIn()
+{
     Print("IRET CF");
     const uint8_t carries[] = {1, 0};
     for (uint8_t carry : carries) {
@@ -187,7 +200,8 @@ void CheckCarryIn() {
     EndLine();
 }
 
-void CheckProcessor() {
+void CheckProcessor()
+{
     Print("PROTECTED ");
     PrintDecimal(InProtectedMode());
     EndLine();
@@ -214,7 +228,8 @@ void CheckProcessor() {
 }
 
 // The memory control block just below the PSP holds the size DOS keeps for the program.
-void CheckProgramBlock() {
+void CheckProgramBlock()
+{
     uint32_t mcb = LinearOfSegment(uint16_t(CurrentPsp() - 1));
     uint16_t paragraphs = uint16_t(ReadPhysByte(mcb + 3) | ReadPhysByte(mcb + 4) << 8);
     Print("BLOCK shrunk to link size:");
@@ -226,12 +241,14 @@ struct Span {
     uint16_t first, paragraphs;
 };
 
-bool Overlap(Span a, Span b) {
+bool Overlap(Span a, Span b)
+{
     return uint32_t(a.first) < uint32_t(b.first) + b.paragraphs && uint32_t(b.first) < uint32_t(a.first) + a.paragraphs;
 }
 
 // The program block and the three blocks of the real program's size must all be distinct memory.
-void CheckMemory() {
+void CheckMemory()
+{
     const uint32_t sizes[] = {65536, 111, 17};
     uint16_t segments[3];
     Span spans[4] = {{CurrentPsp(), uint16_t(uintptr_t(__program_paragraphs))}};
@@ -269,7 +286,8 @@ void CheckMemory() {
 }
 
 // A20 is closed first, so that leaving flat mode has a closed gate to restore.
-void CheckFlatMode() {
+void CheckFlatMode()
+{
     const uint16_t FastA20Port = 0x92;
     const uint8_t A20Bit = 0x02;
     uint8_t original = InPort8(FastA20Port);
@@ -306,7 +324,8 @@ void CheckFlatMode() {
     EndLine();
 }
 
-void CheckFiles() {
+void CheckFiles()
+{
     static uint8_t data[400];
     int16_t missing = DosOpenFile("MISSING.BIN");
     Print("OPEN missing=");
@@ -358,7 +377,8 @@ void CheckFiles() {
     EndLine();
 }
 
-void RunChecks() {
+void RunChecks()
+{
     CheckUnknownFirmwareCall();
     CheckWideRegisters();
     CheckBufferAsDsSi();
@@ -386,7 +406,8 @@ const BiosQuestion BiosQuestions[] = {
     {"INT16 0200", 0x16, 0x0200},  // shift flags
 };
 
-void ShowBiosAnswers() {
+void ShowBiosAnswers()
+{
     for (const BiosQuestion& question : BiosQuestions) {
         Registers regs{};
         regs.a.x = question.ax;
@@ -411,21 +432,24 @@ void FirstAtExit() { Print("ATEXIT first\r\n"); }
 void SecondAtExit() { Print("ATEXIT second\r\n"); }
 
 uint16_t floodRuns;
-void FloodAtExit() {
+void FloodAtExit()
+{
     ++floodRuns;
     Print("ATEXIT flood ");
     PrintDecimal(floodRuns);
     EndLine();
 }
 
-void ExitFromAtExit() {
+void ExitFromAtExit()
+{
     Print("ATEXIT exits with 9\r\n");
     DosExit(9);
 }
 
 }  // namespace
 
-void QuorinMain() {
+void QuorinMain()
+{
     const char* scenario = DosArgument(0);
     uint8_t code = ParseExitCode(DosArgument(1));
     if (Same(scenario, "args")) {
@@ -444,8 +468,7 @@ void QuorinMain() {
         DosAtExit(ExitFromAtExit);
         DosAtExit(SecondAtExit);
     } else if (Same(scenario, "hang")) {
-        for (;;) {
-        }
+        for (;;) {}
     }
     Print("EXIT ");
     PrintDecimal(code);

@@ -50,16 +50,31 @@ const std::vector<BehaviourCase> kCases = {
     {"flash option, OK", {Option(kFlashOptionId), Press(kOkId)}, {}, nullptr, &kNorvel},
     {"flash option, Enter on the option", {Option(kFlashOptionId), Key(VK_RETURN)}, {}, nullptr, &kNorvel},
     {"USB option, Cancel at the first question",
-     {Option(kUsbKeyOptionId), Press(kOkId)}, {{BoxKind::InsertKey, IDCANCEL}}, nullptr, nullptr},
+     {Option(kUsbKeyOptionId), Press(kOkId)},
+     {{BoxKind::InsertKey, IDCANCEL}},
+     nullptr,
+     nullptr},
     {"USB option, No at the second question",
-     {Option(kUsbKeyOptionId), Press(kOkId)}, {kInsertOk, {BoxKind::FormatWarning, IDNO}}, nullptr, nullptr},
+     {Option(kUsbKeyOptionId), Press(kOkId)},
+     {kInsertOk, {BoxKind::FormatWarning, IDNO}},
+     nullptr,
+     nullptr},
     {"USB option, OK and Yes", {Option(kUsbKeyOptionId), Press(kOkId)}, {kInsertOk, kFormatYes}, nullptr, &kTesska},
     {"flash option then USB option, OK and Yes",
-     {Option(kFlashOptionId), Option(kUsbKeyOptionId), Press(kOkId)}, {kInsertOk, kFormatYes}, nullptr, &kTesska},
+     {Option(kFlashOptionId), Option(kUsbKeyOptionId), Press(kOkId)},
+     {kInsertOk, kFormatYes},
+     nullptr,
+     &kTesska},
     {"flash option with norvel.exe missing",
-     {Option(kFlashOptionId), Press(kOkId)}, {{BoxKind::CannotStart, IDOK}}, &kNorvel, nullptr},
+     {Option(kFlashOptionId), Press(kOkId)},
+     {{BoxKind::CannotStart, IDOK}},
+     &kNorvel,
+     nullptr},
     {"USB option with tesska.exe missing",
-     {Option(kUsbKeyOptionId), Press(kOkId)}, {kInsertOk, kFormatYes, {BoxKind::CannotStart, IDOK}}, &kTesska, nullptr},
+     {Option(kUsbKeyOptionId), Press(kOkId)},
+     {kInsertOk, kFormatYes, {BoxKind::CannotStart, IDOK}},
+     &kTesska,
+     nullptr},
 };
 
 struct ExpectedBox {
@@ -89,8 +104,7 @@ BoxContents ContentsOf(HWND box)
 {
     BoxContents contents;
     for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (!IsWindowVisible(child))
-            continue;
+        if (!IsWindowVisible(child)) continue;
         const DWORD style = GetWindowLongW(child, GWL_STYLE);
         if (ClassNameOf(child) == L"Button")
             contents.buttons.push_back(static_cast<int>(GetWindowLongPtrW(child, GWLP_ID)));
@@ -105,16 +119,14 @@ BoxContents ContentsOf(HWND box)
 std::wstring Joined(const std::vector<int>& numbers)
 {
     std::wstring text;
-    for (int n : numbers)
-        text += (text.empty() ? L"" : L",") + std::to_wstring(n);
+    for (int n : numbers) text += (text.empty() ? L"" : L",") + std::to_wstring(n);
     return text;
 }
 
 std::wstring Joined(const std::vector<std::wstring>& words)
 {
     std::wstring text;
-    for (const std::wstring& w : words)
-        text += L"[" + w + L"]";
+    for (const std::wstring& w : words) text += L"[" + w + L"]";
     return text;
 }
 
@@ -122,8 +134,7 @@ void CheckBox(HWND box, HWND dialog, const ExpectedBox& expected, const std::str
 {
     // Message boxes keep their text in the static control with id 0xFFFF.
     const std::wstring text = TextOf(GetDlgItem(box, 0xFFFF));
-    if (expected.wholeText)
-        CheckEqual(text, expected.text, name + " text");
+    if (expected.wholeText) CheckEqual(text, expected.text, name + " text");
     else
         Check(text.find(expected.text) != std::wstring::npos,
               name + " names " + Narrow(expected.text) + ": \"" + Narrow(text) + "\"");
@@ -161,8 +172,8 @@ bool AnswerBoxes(LauncherRun& run, HWND dialog, const BehaviourCase& c, const st
         const ExpectedBox expected = BoxOf(c.answers[i].box, missingPath);
         const std::string name = "box " + std::to_string(i + 1);
         const HWND box = run.WaitForBox(expected.title, dialog);
-        if (!Check(box != nullptr, name + " \"" + Narrow(expected.title) + "\" appears; windows shown: " +
-                                       Narrow(run.VisibleWindows())))
+        if (!Check(box != nullptr, name + " \"" + Narrow(expected.title) +
+                                       "\" appears; windows shown: " + Narrow(run.VisibleWindows())))
             return false;
         CheckBox(box, dialog, expected, name);
         Click(GetDlgItem(box, c.answers[i].button));
@@ -171,19 +182,16 @@ bool AnswerBoxes(LauncherRun& run, HWND dialog, const BehaviourCase& c, const st
     return true;
 }
 
-void CheckWhatStarted(LauncherRun& run, const BehaviourCase& c, const std::wstring& folder,
-                      const std::wstring& working)
+void CheckWhatStarted(LauncherRun& run, const BehaviourCase& c, const std::wstring& folder, const std::wstring& working)
 {
     CheckEqual(run.ProgramsStarted(), c.started ? 1 : 0, "programs started");
     if (c.started) {
         const auto arguments = WaitForRecord(folder, c.started->recordName, kWaitMs);
         if (Check(arguments.has_value(), Narrow(c.started->fileName) + " ran from Belvane's folder"))
-            CheckEqual(Joined(*arguments), Joined(c.started->arguments),
-                       Narrow(c.started->fileName) + " arguments");
+            CheckEqual(Joined(*arguments), Joined(c.started->arguments), Narrow(c.started->fileName) + " arguments");
     }
     for (const ExpectedTool* tool : kTools) {
-        if (tool != c.started)
-            Check(!RecordExists(folder, tool->recordName), Narrow(tool->fileName) + " did not run");
+        if (tool != c.started) Check(!RecordExists(folder, tool->recordName), Narrow(tool->fileName) + " did not run");
         Check(!RecordExists(working, tool->recordName),
               "the " + Narrow(tool->fileName) + " in the current directory did not run");
     }
@@ -196,8 +204,7 @@ void RunCase(const BehaviourCase& c, std::size_t number)
     const std::wstring working = NewFolder(L"case" + std::to_wstring(number) + L"-working");
     CopyPrograms(folder, {L"Belvane.exe"});
     for (const ExpectedTool* tool : kTools) {
-        if (tool != c.missing)
-            CopyPrograms(folder, {tool->fileName});
+        if (tool != c.missing) CopyPrograms(folder, {tool->fileName});
         // Same-named programs in the current directory must never be the ones started.
         CopyPrograms(working, {tool->fileName});
     }
@@ -205,15 +212,11 @@ void RunCase(const BehaviourCase& c, std::size_t number)
 
     LauncherRun run(folder, working);
     const HWND dialog = run.Started() ? run.WaitForDialog() : nullptr;
-    if (!Check(dialog != nullptr, "dialog appears"))
-        return;
-    for (const Step& step : c.steps)
-        Perform(step, dialog);
-    if (!AnswerBoxes(run, dialog, c, missingPath))
-        return;
+    if (!Check(dialog != nullptr, "dialog appears")) return;
+    for (const Step& step : c.steps) Perform(step, dialog);
+    if (!AnswerBoxes(run, dialog, c, missingPath)) return;
     const auto exitCode = run.WaitForExit();
-    if (!Check(exitCode.has_value(), "Belvane ends; windows still shown: " + Narrow(run.VisibleWindows())))
-        return;
+    if (!Check(exitCode.has_value(), "Belvane ends; windows still shown: " + Narrow(run.VisibleWindows()))) return;
     CheckEqual(*exitCode, 0, "exit code");
     CheckWhatStarted(run, c, folder, working);
 }
@@ -222,6 +225,5 @@ void RunCase(const BehaviourCase& c, std::size_t number)
 
 void CheckBehaviourCases()
 {
-    for (std::size_t i = 0; i < kCases.size(); ++i)
-        RunCase(kCases[i], i + 1);
+    for (std::size_t i = 0; i < kCases.size(); ++i) RunCase(kCases[i], i + 1);
 }

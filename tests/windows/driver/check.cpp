@@ -26,11 +26,10 @@ bool Record(bool ok, const std::string& what, const std::string& detail)
 
 std::string Narrow(const std::wstring& text)
 {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string out(size, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), size,
-                        nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
     return out;
 }
 
@@ -41,10 +40,7 @@ void BeginCase(const std::string& name)
     std::fflush(stdout);
 }
 
-bool Check(bool ok, const std::string& what)
-{
-    return Record(ok, what, "");
-}
+bool Check(bool ok, const std::string& what) { return Record(ok, what, ""); }
 
 bool CheckEqual(long long actual, long long expected, const std::string& what)
 {
@@ -66,16 +62,9 @@ bool CheckBits(unsigned long actual, unsigned long expected, const std::string& 
 
 bool CheckEqual(const std::wstring& actual, const std::wstring& expected, const std::string& what)
 {
-    return Record(actual == expected, what,
-                  ": got \"" + Narrow(actual) + "\", expected \"" + Narrow(expected) + "\"");
+    return Record(actual == expected, what, ": got \"" + Narrow(actual) + "\", expected \"" + Narrow(expected) + "\"");
 }
 
-int ChecksRun()
-{
-    return run;
-}
+int ChecksRun() { return run; }
 
-int ChecksFailed()
-{
-    return failed;
-}
+int ChecksFailed() { return failed; }

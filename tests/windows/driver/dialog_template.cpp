@@ -24,8 +24,7 @@ public:
     std::wstring String()
     {
         std::wstring text;
-        for (WORD c = Word(); ok_ && c != 0; c = Word())
-            text += static_cast<wchar_t>(c);
+        for (WORD c = Word(); ok_ && c != 0; c = Word()) text += static_cast<wchar_t>(c);
         return text;
     }
 
@@ -34,8 +33,7 @@ public:
         NameOrNumber field;
         const BYTE* start = at_;
         const WORD first = Word();
-        if (first == 0xFFFF)
-            field.number = Word();
+        if (first == 0xFFFF) field.number = Word();
         else if (first != 0) {
             at_ = start;
             field.name = String();
@@ -45,14 +43,12 @@ public:
 
     void AlignToDword()
     {
-        while (ok_ && (at_ - base_) % 4 != 0)
-            Byte();
+        while (ok_ && (at_ - base_) % 4 != 0) Byte();
     }
 
     void Skip(WORD count)
     {
-        for (WORD i = 0; i < count; ++i)
-            Byte();
+        for (WORD i = 0; i < count; ++i) Byte();
     }
 
 private:
@@ -64,10 +60,8 @@ private:
 
 std::wstring ClassName(const NameOrNumber& field)
 {
-    static const wchar_t* const kPredefined[] = {L"Button", L"Edit", L"Static",
-                                                 L"ListBox", L"ScrollBar", L"ComboBox"};
-    if (field.number >= 0x80 && field.number < 0x80 + 6)
-        return kPredefined[field.number - 0x80];
+    static const wchar_t* const kPredefined[] = {L"Button", L"Edit", L"Static", L"ListBox", L"ScrollBar", L"ComboBox"};
+    if (field.number >= 0x80 && field.number < 0x80 + 6) return kPredefined[field.number - 0x80];
     return field.number < 0 ? field.name : L"#" + std::to_wstring(field.number);
 }
 
@@ -76,8 +70,7 @@ std::wstring ClassName(const NameOrNumber& field)
 std::optional<DialogTemplate> ReadDialogTemplate(const BYTE* data, DWORD size)
 {
     Reader in(data, size);
-    if (in.Word() != 1 || in.Word() != 0xFFFF)
-        return std::nullopt;
+    if (in.Word() != 1 || in.Word() != 0xFFFF) return std::nullopt;
     DialogTemplate dialog{};
     in.Dword();  // help id
     dialog.exStyle = in.Dword();
@@ -90,8 +83,7 @@ std::optional<DialogTemplate> ReadDialogTemplate(const BYTE* data, DWORD size)
     dialog.menu = in.Field();
     dialog.windowClass = in.Field();
     dialog.title = in.String();
-    if (!(dialog.style & DS_SETFONT))
-        return std::nullopt;
+    if (!(dialog.style & DS_SETFONT)) return std::nullopt;
     dialog.pointSize = in.Word();
     dialog.weight = in.Word();
     dialog.italic = in.Byte();
@@ -114,7 +106,6 @@ std::optional<DialogTemplate> ReadDialogTemplate(const BYTE* data, DWORD size)
         in.Skip(item.extraBytes);
         dialog.items.push_back(item);
     }
-    if (!in.Ok())
-        return std::nullopt;
+    if (!in.Ok()) return std::nullopt;
     return dialog;
 }

@@ -9,17 +9,14 @@ namespace {
 
 constexpr std::size_t kStyleOffset = 12;  // of DLGTEMPLATEEX: version, signature, help id, extended style
 
-INT_PTR CALLBACK SilentDialogProc(HWND, UINT, WPARAM, LPARAM)
-{
-    return FALSE;
-}
+INT_PTR CALLBACK SilentDialogProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
 }  // namespace
 
 DialogUnits::DialogUnits(const std::wstring& belvanePath)
 {
-    const HMODULE module = LoadLibraryExW(belvanePath.c_str(), nullptr,
-                                          LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    const HMODULE module =
+        LoadLibraryExW(belvanePath.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     const HRSRC found = module ? FindResourceW(module, MAKEINTRESOURCEW(kDialogId), RT_DIALOG) : nullptr;
     if (found) {
         const DWORD size = SizeofResource(module, found);
@@ -30,18 +27,15 @@ DialogUnits::DialogUnits(const std::wstring& belvanePath)
         memcpy(&style, bytes + kStyleOffset, sizeof style);
         style &= ~WS_VISIBLE;
         memcpy(bytes + kStyleOffset, &style, sizeof style);
-        twin_ = CreateDialogIndirectParamW(GetModuleHandleW(nullptr),
-                                           reinterpret_cast<LPCDLGTEMPLATEW>(bytes), nullptr,
+        twin_ = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(bytes), nullptr,
                                            SilentDialogProc, 0);
     }
-    if (module)
-        FreeLibrary(module);
+    if (module) FreeLibrary(module);
 }
 
 DialogUnits::~DialogUnits()
 {
-    if (twin_)
-        DestroyWindow(twin_);
+    if (twin_) DestroyWindow(twin_);
 }
 
 // Position and size are converted apart, as the dialog manager does when it

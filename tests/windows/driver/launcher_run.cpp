@@ -27,10 +27,8 @@ auto PollFor(DWORD waitMs, Find found) -> decltype(found())
 {
     const ULONGLONG end = GetTickCount64() + waitMs;
     for (;;) {
-        if (auto result = found())
-            return result;
-        if (GetTickCount64() >= end)
-            return found();
+        if (auto result = found()) return result;
+        if (GetTickCount64() >= end) return found();
         Sleep(kPollMs);
     }
 }
@@ -48,8 +46,7 @@ std::vector<HWND> TopLevelWindowsOf(DWORD processId)
             auto* s = reinterpret_cast<WindowSearch*>(context);
             DWORD owner = 0;
             GetWindowThreadProcessId(window, &owner);
-            if (owner == s->processId)
-                s->windows.push_back(window);
+            if (owner == s->processId) s->windows.push_back(window);
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&search));
@@ -59,8 +56,7 @@ std::vector<HWND> TopLevelWindowsOf(DWORD processId)
 HWND FindDialogBox(DWORD processId, const std::wstring& title, HWND except)
 {
     for (HWND window : TopLevelWindowsOf(processId))
-        if (window != except && IsWindowVisible(window) && ClassNameOf(window) == L"#32770" &&
-            TextOf(window) == title)
+        if (window != except && IsWindowVisible(window) && ClassNameOf(window) == L"#32770" && TextOf(window) == title)
             return window;
     return nullptr;
 }
@@ -95,16 +91,13 @@ bool RecordExists(const std::wstring& folder, const wchar_t* recordName)
 std::optional<std::vector<std::wstring>> WaitForRecord(const std::wstring& folder, const wchar_t* recordName,
                                                        DWORD waitMs)
 {
-    if (!PollFor(waitMs, [&] { return RecordExists(folder, recordName); }))
-        return std::nullopt;
-    const HANDLE file = CreateFileW((folder + L"\\" + recordName).c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                    nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return std::nullopt;
+    if (!PollFor(waitMs, [&] { return RecordExists(folder, recordName); })) return std::nullopt;
+    const HANDLE file = CreateFileW((folder + L"\\" + recordName).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
     std::wstring commandLine(GetFileSize(file, nullptr) / sizeof(wchar_t), L'\0');
     DWORD read = 0;
-    ReadFile(file, commandLine.data(), static_cast<DWORD>(commandLine.size() * sizeof(wchar_t)), &read,
-             nullptr);
+    ReadFile(file, commandLine.data(), static_cast<DWORD>(commandLine.size() * sizeof(wchar_t)), &read, nullptr);
     CloseHandle(file);
     int count = 0;
     LPWSTR* words = CommandLineToArgvW(commandLine.c_str(), &count);
@@ -134,8 +127,7 @@ LauncherRun::~LauncherRun()
 {
     // A run that went wrong must not leave Belvane or a tool behind for the next case.
     TerminateJobObject(job_, 1);
-    if (process_)
-        CloseHandle(process_);
+    if (process_) CloseHandle(process_);
     CloseHandle(job_);
 }
 
@@ -158,20 +150,15 @@ std::wstring LauncherRun::VisibleWindows() const
 {
     std::wstring titles;
     for (HWND window : TopLevelWindowsOf(processId_))
-        if (IsWindowVisible(window))
-            titles += L"[" + TextOf(window) + L"]";
+        if (IsWindowVisible(window)) titles += L"[" + TextOf(window) + L"]";
     return titles.empty() ? L"none" : titles;
 }
 
-bool LauncherRun::IsRunning() const
-{
-    return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
-}
+bool LauncherRun::IsRunning() const { return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
 
 std::optional<DWORD> LauncherRun::WaitForExit()
 {
-    if (!process_ || WaitForSingleObject(process_, kWaitMs) != WAIT_OBJECT_0)
-        return std::nullopt;
+    if (!process_ || WaitForSingleObject(process_, kWaitMs) != WAIT_OBJECT_0) return std::nullopt;
     DWORD code = 0;
     GetExitCodeProcess(process_, &code);
     return code;
@@ -180,8 +167,7 @@ std::optional<DWORD> LauncherRun::WaitForExit()
 DWORD LauncherRun::ProgramsStarted() const
 {
     JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
-    QueryInformationJobObject(job_, JobObjectBasicAccountingInformation, &accounting, sizeof accounting,
-                              nullptr);
+    QueryInformationJobObject(job_, JobObjectBasicAccountingInformation, &accounting, sizeof accounting, nullptr);
     return accounting.TotalProcesses > 0 ? accounting.TotalProcesses - 1 : 0;
 }
 
@@ -213,10 +199,7 @@ bool ClickAndWait(HWND button)
     return SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_NORMAL, kWaitMs, &result) != 0;
 }
 
-void Click(HWND button)
-{
-    PostMessageW(button, BM_CLICK, 0, 0);
-}
+void Click(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
 
 void PressKey(HWND focus, WPARAM key)
 {

@@ -17,9 +17,8 @@ namespace {
 SIZE BaseUnitsOfTemplateFont()
 {
     const HDC screen = GetDC(nullptr);
-    const HFONT font = CreateFontW(-MulDiv(kFontPoints, GetDeviceCaps(screen, LOGPIXELSY), 72), 0, 0, 0,
-                                   kFontWeight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, PROOF_QUALITY,
-                                   FF_DONTCARE, kFontName);
+    const HFONT font = CreateFontW(-MulDiv(kFontPoints, GetDeviceCaps(screen, LOGPIXELSY), 72), 0, 0, 0, kFontWeight,
+                                   FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, PROOF_QUALITY, FF_DONTCARE, kFontName);
     const HGDIOBJ old = SelectObject(screen, font);
     TEXTMETRICW metrics;
     GetTextMetricsW(screen, &metrics);
@@ -41,8 +40,8 @@ std::string RectText(const RECT& r)
 
 bool CheckRect(const RECT& actual, const RECT& expected, const std::string& what)
 {
-    return Check(EqualRect(&actual, &expected), what + ": got " + RectText(actual) + ", expected " +
-                                                    RectText(expected));
+    return Check(EqualRect(&actual, &expected),
+                 what + ": got " + RectText(actual) + ", expected " + RectText(expected));
 }
 
 void CheckWindow(HWND dialog, const DialogUnits& units)
@@ -95,8 +94,7 @@ void CheckControls(HWND dialog, const DialogUnits& units)
 {
     std::size_t index = 0;
     for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT), ++index)
-        if (index < kControls.size())
-            CheckControl(dialog, units, child, kControls[index], index);
+        if (index < kControls.size()) CheckControl(dialog, units, child, kControls[index], index);
     CheckEqual(index, kControls.size(), "number of controls");
 }
 
@@ -120,16 +118,15 @@ void CheckCaptionIcon(HWND dialog)
     const int frame = GetSystemMetrics(SM_CXDLGFRAME), caption = GetSystemMetrics(SM_CYCAPTION);
     const RECT iconArea{window.left, window.top, window.left + frame * 2 + caption, window.top + frame + caption};
     const auto pixels = CaptureScreen(iconArea);
-    if (!Check(pixels.has_value(), "caption can be captured"))
-        return;
+    if (!Check(pixels.has_value(), "caption can be captured")) return;
     int arrowGreen = 0;
     for (std::size_t i = 0; i < pixels->rgb.size(); i += 3) {
         const int r = pixels->rgb[i], g = pixels->rgb[i + 1], b = pixels->rgb[i + 2];
         arrowGreen += g >= 120 && g >= r + 60 && g >= b + 60;
     }
     // The 16 x 16 icon's arrow covers some forty pixels; captions hold no green of their own.
-    Check(arrowGreen >= 10, "caption shows the launcher icon (" + std::to_string(arrowGreen) +
-                                " pixels of its green arrow)");
+    Check(arrowGreen >= 10,
+          "caption shows the launcher icon (" + std::to_string(arrowGreen) + " pixels of its green arrow)");
 }
 
 void CheckOkWithNothingChecked(LauncherRun& run, HWND dialog)
@@ -154,11 +151,9 @@ void CheckOpenDialog(const std::wstring& screenshotPath)
     const std::wstring folder = NewFolder(L"open"), working = NewFolder(L"open-working");
     CopyPrograms(folder, {L"Belvane.exe", L"norvel.exe", L"tesska.exe"});
     LauncherRun run(folder, working);
-    if (!Check(run.Started(), "Belvane.exe starts"))
-        return;
+    if (!Check(run.Started(), "Belvane.exe starts")) return;
     const HWND dialog = run.WaitForDialog();
-    if (!Check(dialog != nullptr, "dialog appears with its caption"))
-        return;
+    if (!Check(dialog != nullptr, "dialog appears with its caption")) return;
     const DialogUnits units(folder + L"\\Belvane.exe");
     if (Check(units.Ready(), "a twin of the dialog converts dialog units")) {
         CheckWindow(dialog, units);

@@ -9,8 +9,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 void PutBig32(Bytes& out, std::uint32_t value)
 {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<std::uint8_t>(value >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
 std::uint32_t Crc32(const Bytes& bytes, std::size_t from)
@@ -18,8 +17,7 @@ std::uint32_t Crc32(const Bytes& bytes, std::size_t from)
     std::uint32_t crc = 0xFFFFFFFF;
     for (std::size_t i = from; i < bytes.size(); ++i) {
         crc ^= bytes[i];
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320 & (0u - (crc & 1)));
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320 & (0u - (crc & 1)));
     }
     return ~crc;
 }
@@ -77,8 +75,7 @@ bool WritePng(const std::wstring& path, int width, int height, const std::vector
     PutChunk(png, "IEND", {});
 
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
+    if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
     const BOOL ok = WriteFile(file, png.data(), static_cast<DWORD>(png.size()), &written, nullptr);
     CloseHandle(file);

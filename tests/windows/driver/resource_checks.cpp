@@ -20,21 +20,13 @@ struct ResourceBytes {
 ResourceBytes Find(HMODULE module, int id, LPCWSTR type)
 {
     const HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), type);
-    if (!found)
-        return {};
-    return {static_cast<const BYTE*>(LockResource(LoadResource(module, found))),
-            SizeofResource(module, found)};
+    if (!found) return {};
+    return {static_cast<const BYTE*>(LockResource(LoadResource(module, found))), SizeofResource(module, found)};
 }
 
-WORD Word(const BYTE* p)
-{
-    return static_cast<WORD>(p[0] | p[1] << 8);
-}
+WORD Word(const BYTE* p) { return static_cast<WORD>(p[0] | p[1] << 8); }
 
-DWORD Dword(const BYTE* p)
-{
-    return Word(p) | static_cast<DWORD>(Word(p + 2)) << 16;
-}
+DWORD Dword(const BYTE* p) { return Word(p) | static_cast<DWORD>(Word(p + 2)) << 16; }
 
 std::wstring Upper(std::wstring text)
 {
@@ -52,30 +44,26 @@ const std::vector<IconImage> kIconImages = {{16, 16, 4}, {16, 16, 8}, {32, 32, 4
 void CheckIconGroup(HMODULE module)
 {
     const ResourceBytes group = Find(module, kIconGroupId, RT_GROUP_ICON);
-    if (!Check(group.data && group.size >= 6, "icon group 128 exists"))
-        return;
+    if (!Check(group.data && group.size >= 6, "icon group 128 exists")) return;
     const WORD count = Word(group.data + 4);
     CheckEqual(count, kIconImages.size(), "icon group 128 image count");
-    if (!Check(group.size >= 6u + 14u * count, "icon group 128 directory complete"))
-        return;
+    if (!Check(group.size >= 6u + 14u * count, "icon group 128 directory complete")) return;
     std::vector<bool> seen(kIconImages.size());
     for (WORD i = 0; i < count; ++i) {
         const BYTE* entry = group.data + 6 + 14 * i;
         const std::string name = "icon group 128 image " + std::to_string(i);
         const ResourceBytes image = Find(module, Word(entry + 12), RT_ICON);
-        if (!Check(image.data && image.size >= 40, name + " exists"))
-            continue;
+        if (!Check(image.data && image.size >= 40, name + " exists")) continue;
         const int width = static_cast<int>(Dword(image.data + 4));
         const int height = static_cast<int>(Dword(image.data + 8)) / 2;  // colour and mask stacked
         const int bits = Word(image.data + 14);
         CheckEqual(entry[0], width, name + " directory width");
         CheckEqual(entry[2], bits == 4 ? 16 : 0, name + " directory colour count");
-        Check(CreateIconFromResourceEx(const_cast<BYTE*>(image.data), image.size, TRUE, 0x00030000,
-                                       width, height, 0) != nullptr,
+        Check(CreateIconFromResourceEx(const_cast<BYTE*>(image.data), image.size, TRUE, 0x00030000, width, height, 0) !=
+                  nullptr,
               name + " can be made into an icon");
         for (std::size_t k = 0; k < kIconImages.size(); ++k)
-            if (kIconImages[k].width == width && kIconImages[k].height == height &&
-                kIconImages[k].bitsPerPixel == bits)
+            if (kIconImages[k].width == width && kIconImages[k].height == height && kIconImages[k].bitsPerPixel == bits)
                 seen[k] = true;
     }
     for (std::size_t k = 0; k < kIconImages.size(); ++k)
@@ -87,8 +75,7 @@ void CheckIconGroup(HMODULE module)
 void CheckBitmap(HMODULE module)
 {
     const ResourceBytes bitmap = Find(module, kBitmapId, RT_BITMAP);
-    if (!Check(bitmap.data && bitmap.size >= 40, "bitmap 131 exists"))
-        return;
+    if (!Check(bitmap.data && bitmap.size >= 40, "bitmap 131 exists")) return;
     CheckEqual(static_cast<LONG>(Dword(bitmap.data + 4)), kBitmapSize.cx, "bitmap 131 width");
     CheckEqual(std::abs(static_cast<LONG>(Dword(bitmap.data + 8))), kBitmapSize.cy, "bitmap 131 height");
     CheckEqual(Word(bitmap.data + 14), 24, "bitmap 131 bits per pixel");
@@ -103,10 +90,8 @@ void CheckTemplateItem(const TemplateItem& item, const ExpectedControl& expected
     CheckEqual(item.id, expected.id, name + " id");
     // Class names are not case-sensitive; resource compilers differ in how they store them.
     CheckEqual(Upper(item.windowClass), Upper(ClassOf(expected.kind)), name + " class");
-    if (expected.text)
-        CheckEqual(item.title.name, expected.text, name + " text");
-    else
-        CheckEqual(item.title.number, kBitmapId, name + " shows bitmap");
+    if (expected.text) CheckEqual(item.title.name, expected.text, name + " text");
+    else CheckEqual(item.title.number, kBitmapId, name + " shows bitmap");
     CheckBits(item.style, FullStyle(expected), name + " style");
     CheckBits(item.exStyle, expected.exStyles, name + " extended style");
     CheckEqual(item.x, expected.place.left, name + " x");
@@ -119,8 +104,7 @@ void CheckDialogTemplate(HMODULE module)
 {
     const ResourceBytes bytes = Find(module, kDialogId, RT_DIALOG);
     const auto dialog = bytes.data ? ReadDialogTemplate(bytes.data, bytes.size) : std::nullopt;
-    if (!Check(dialog.has_value(), "dialog 102 is a whole extended template with a font"))
-        return;
+    if (!Check(dialog.has_value(), "dialog 102 is a whole extended template with a font")) return;
     CheckBits(dialog->style, kDialogStyle, "dialog 102 style");
     CheckBits(dialog->exStyle, kDialogExStyle, "dialog 102 extended style");
     CheckEqual(dialog->x, 0, "dialog 102 x");
@@ -135,20 +119,16 @@ void CheckDialogTemplate(HMODULE module)
     CheckEqual(dialog->pointSize, kFontPoints, "dialog 102 font size");
     CheckEqual(dialog->weight, kFontWeight, "dialog 102 font weight");
     CheckEqual(dialog->italic, 0, "dialog 102 font not italic");
-    if (!CheckEqual(dialog->items.size(), kControls.size(), "dialog 102 control count"))
-        return;
-    for (std::size_t i = 0; i < kControls.size(); ++i)
-        CheckTemplateItem(dialog->items[i], kControls[i], i);
+    if (!CheckEqual(dialog->items.size(), kControls.size(), "dialog 102 control count")) return;
+    for (std::size_t i = 0; i < kControls.size(); ++i) CheckTemplateItem(dialog->items[i], kControls[i], i);
 }
 
-std::wstring VersionString(const std::vector<BYTE>& block, const std::wstring& language,
-                           const wchar_t* name)
+std::wstring VersionString(const std::vector<BYTE>& block, const std::wstring& language, const wchar_t* name)
 {
     void* value = nullptr;
     UINT length = 0;
     const std::wstring path = L"\\StringFileInfo\\" + language + L"\\" + name;
-    if (!VerQueryValueW(block.data(), path.c_str(), &value, &length) || length == 0)
-        return L"(missing)";
+    if (!VerQueryValueW(block.data(), path.c_str(), &value, &length) || length == 0) return L"(missing)";
     return static_cast<const wchar_t*>(value);
 }
 
@@ -160,8 +140,7 @@ void CheckVersionBlock(const std::wstring& path)
         return;
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
-    if (Check(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) &&
-                  length >= sizeof *fixed,
+    if (Check(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) && length >= sizeof *fixed,
               "version block fixed part")) {
         CheckBits(fixed->dwFileVersionMS, 0x00010000, "file version high (1.0)");
         CheckBits(fixed->dwFileVersionLS, 0x00000001, "file version low (0.1)");
@@ -171,17 +150,16 @@ void CheckVersionBlock(const std::wstring& path)
         CheckBits(fixed->dwFileType, VFT_APP, "file type application");
     }
     WORD* translation = nullptr;
-    if (!Check(VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation",
-                              reinterpret_cast<void**>(&translation), &length) &&
+    if (!Check(VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
+                              &length) &&
                    length >= 4,
                "version block names its language"))
         return;
     wchar_t language[9];
     swprintf(language, 9, L"%04x%04x", translation[0], translation[1]);
     const std::vector<std::pair<const wchar_t*, const wchar_t*>> kStrings = {
-        {L"FileVersion", L"1.0.0.1"},        {L"ProductVersion", L"1.0.0.1"},
-        {L"InternalName", L"Belvane.exe"},   {L"OriginalFilename", L"Belvane.exe"},
-        {L"ProductName", L"Belvane"},
+        {L"FileVersion", L"1.0.0.1"},          {L"ProductVersion", L"1.0.0.1"}, {L"InternalName", L"Belvane.exe"},
+        {L"OriginalFilename", L"Belvane.exe"}, {L"ProductName", L"Belvane"},
     };
     for (const auto& [name, value] : kStrings)
         CheckEqual(VersionString(block, language, name), value, "version string " + Narrow(name));
@@ -195,10 +173,9 @@ void CheckVersionBlock(const std::wstring& path)
 void CheckResources(const std::wstring& belvanePath)
 {
     BeginCase("resources");
-    const HMODULE module = LoadLibraryExW(belvanePath.c_str(), nullptr,
-                                          LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-    if (!Check(module != nullptr, "Belvane.exe loads as a data module"))
-        return;
+    const HMODULE module =
+        LoadLibraryExW(belvanePath.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (!Check(module != nullptr, "Belvane.exe loads as a data module")) return;
     CheckIconGroup(module);
     CheckBitmap(module);
     CheckDialogTemplate(module);

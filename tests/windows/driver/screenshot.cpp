@@ -26,8 +26,7 @@ std::optional<ScreenPixels> CaptureScreen(const RECT& area)
     DeleteObject(bitmap);
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
-    if (!copied || rows != height)
-        return std::nullopt;
+    if (!copied || rows != height) return std::nullopt;
 
     ScreenPixels pixels{width, height, {}};
     pixels.rgb.reserve(static_cast<std::size_t>(width) * height * 3);
