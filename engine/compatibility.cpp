@@ -5,7 +5,6 @@
 #include "engine/compatibility_tables.h"
 #include "engine/flash_transfer.h"
 #include "engine/image_file.h"
-#include "engine/physical_copy.h"
 #include "engine/platform_query.h"
 #include "platform/firmware.h"
 #include "platform/platform.h"
@@ -54,18 +53,12 @@ bool BoardIn(const uint16_t* boards, uint8_t count)
 }
 
 // The flash keeps its own custom logo unless /f asks for the file's; the mailbox firmware
-// handles the logo area itself. Copied in 64 KB pieces so a larger area is kept whole.
+// handles the logo area itself. Copied whole, however large the area.
 void PreserveLogoArea(uint32_t base)
 {
     const FlashRegion& logo = RegionTable[3];
     if (logo.size == 0 || RunOptions.forceLogo || MailboxPresent) return;
-    const uint32_t buffer = LinearAddress(TransferBuffer);
-    for (uint32_t done = 0; done < logo.size; done += FlashPieceSize) {
-        const uint32_t left = logo.size - done;
-        const uint32_t piece = left < FlashPieceSize ? left : FlashPieceSize;
-        CopyFromPhysical(buffer, SavedBiosArea, logo.start + done, piece);
-        CopyToPhysical(buffer, base, logo.start + done, piece);
-    }
+    CopyPhysical(base + logo.start, SavedBiosArea + logo.start, logo.size);
 }
 
 // The marker travels into the saved copy, so a recovery writes it back as well.

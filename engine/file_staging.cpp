@@ -2,7 +2,6 @@
 #include "engine/file_staging.h"
 
 #include "engine/flash_transfer.h"
-#include "engine/physical_copy.h"
 #include "platform/platform.h"
 
 namespace {
@@ -23,7 +22,7 @@ bool StageFileInNewImageArea(int16_t file, uint32_t length)
             const uint16_t count = uint16_t(Smaller(FileItemSize, piece - item));
             if (DosReadFileToLinear(file, buffer + item, count) != count) return false;
         }
-        CopyToPhysical(buffer, NewImageArea, offset, piece);
+        CopyPhysical(NewImageArea + offset, buffer, piece);
     }
     return true;
 }

@@ -2,9 +2,8 @@
 #include "engine/flash_transfer.h"
 
 #include "engine/password.h"
-#include "engine/physical_copy.h"
 #include "platform/firmware.h"
-#include "platform/phys_fields.h"
+#include "platform/platform.h"
 
 DosBlock TransferBuffer;
 DosBlock FlashCommandBlock;
@@ -19,28 +18,35 @@ namespace {
 
 const char BlockSignatureText[8] = {'R', 'O', 'M', 'I', 'M', 'A', 'G', 'E'};
 
-uint32_t BlockField(uint8_t offset) { return LinearAddress(FlashCommandBlock) + offset; }
+// The block's fields, built here and handed over whole. It never holds the signature: the firmware
+// looks for the block by signature and checksum in all of conventional memory, and must not find
+// this copy.
+uint8_t BlockImage[FlashCommandBlockSize];
+
+// Mailbox checksums of the banks the first pass sent, for the second pass that sends none.
+uint32_t SentBankSums[WorkAreaSpacing / BankSize];
+
+void PutField(uint8_t offset, uint32_t value, uint8_t bytes)
+{
+    for (uint8_t i = 0; i < bytes; ++i) BlockImage[offset + i] = uint8_t(value >> (8 * i));
+}
 
 void StoreChecksum()
 {
     uint8_t sum = 0;
-    for (uint8_t i = 0; i < BlockChecksum; ++i) sum = uint8_t(sum + ReadPhysByte(BlockField(i)));
-    WritePhysByte(BlockField(BlockChecksum), uint8_t(0u - sum));
-}
-
-void CopyPasswordIntoBlock()
-{
-    for (uint8_t i = 0; i < PasswordBufferSize; ++i) WritePhysByte(BlockField(BlockPassword + i), PasswordBuffer[i]);
+    for (uint8_t i = 0; i < sizeof BlockSignatureText; ++i) sum = uint8_t(sum + BlockSignatureText[i]);
+    for (uint8_t i = sizeof BlockSignatureText; i < BlockChecksum; ++i) sum = uint8_t(sum + BlockImage[i]);
+    BlockImage[BlockChecksum] = uint8_t(0u - sum);
 }
 
 // Later commands change only these fields; signature and the rest stay from the information command.
 bool IssueTransfer(uint32_t bufferAddress, uint32_t flashOffset, uint32_t size, uint16_t command)
 {
-    PutPhys32(BlockField(BlockBufferAddress), bufferAddress);
-    PutPhys32(BlockField(BlockFlashOffset), flashOffset);
-    PutPhys32(BlockField(BlockSize), size);
-    PutPhys16(BlockField(BlockCommand), command);
-    CopyPasswordIntoBlock();
+    PutField(BlockBufferAddress, bufferAddress, 4);
+    PutField(BlockFlashOffset, flashOffset, 4);
+    PutField(BlockSize, size, 4);
+    PutField(BlockCommand, command, 2);
+    for (uint8_t i = 0; i < PasswordBufferSize; ++i) BlockImage[BlockPassword + i] = PasswordBuffer[i];
     return IssueFlashCommand();
 }
 
@@ -51,16 +57,19 @@ bool SendBankThroughMailbox(uint16_t bank, bool dataOmitted)
 {
     const uint32_t header = LinearAddress(MailboxHeaderRecord);
     const uint16_t passwordBytes = uint16_t(2 * PasswordLength);
-    PutPhys16(header, 0x0100);
-    PutPhys32(header + 2, BankSize);
-    PutPhys32(header + 6, uint32_t(bank) * BankSize);
-    PutPhys32(header + 10, BankChecksum());
-    PutPhys16(header + 14, passwordBytes);
-    CopyToPhysical(header, FirmwareMailbox, 0, MailboxHeaderLength);
-    for (uint16_t i = 0; i < passwordBytes; ++i)
-        WritePhysByte(FirmwareMailbox + MailboxHeaderLength + i, PasswordBuffer[i]);
+    const uint32_t bankData = NewImageArea + uint32_t(bank) * BankSize;
+    if (!dataOmitted) SentBankSums[bank] = SumPhysicalDwords(bankData, BankSize);
+    uint8_t fields[MailboxHeaderLength];
+    const uint32_t values[] = {0x0100, BankSize, uint32_t(bank) * BankSize, SentBankSums[bank], passwordBytes};
+    const uint8_t widths[] = {2, 4, 4, 4, 2};
+    for (uint8_t field = 0, at = 0; field < sizeof widths; at = uint8_t(at + widths[field++])) {
+        for (uint8_t i = 0; i < widths[field]; ++i) fields[at + i] = uint8_t(values[field] >> (8 * i));
+    }
+    WriteProgramToPhysical(header, fields, MailboxHeaderLength);
+    CopyPhysical(FirmwareMailbox, header, MailboxHeaderLength);
+    WriteProgramToPhysical(FirmwareMailbox + MailboxHeaderLength, PasswordBuffer, passwordBytes);
     if (dataOmitted) return MailboxCommand(MailboxProgramBank);
-    CopyToPhysical(LinearAddress(TransferBuffer), FirmwareMailbox, MailboxHeaderLength + passwordBytes, BankSize);
+    CopyPhysical(FirmwareMailbox + MailboxHeaderLength + passwordBytes, bankData, BankSize);
     return MailboxCommand(MailboxTakeBank);
 }
 
@@ -68,22 +77,30 @@ bool SendBankThroughMailbox(uint16_t bank, bool dataOmitted)
 
 bool IssueFlashCommand()
 {
-    const bool isWrite =
-        ReadPhysByte(BlockField(BlockCommand)) == FlashCommandWrite && ReadPhysByte(BlockField(BlockCommand + 1)) == 0;
-    if (WritePreStep && isWrite) FlashWritePreStep();
+    const bool isWrite = BlockImage[BlockCommand] == FlashCommandWrite && BlockImage[BlockCommand + 1] == 0;
     StoreChecksum();
-    return RunFlashCommand(LastFlashStatus);
+    const uint32_t block = LinearAddress(FlashCommandBlock);
+    WriteProgramToPhysical(block, BlockImage, FlashCommandBlockSize);
+    WriteProgramToPhysical(block + BlockSignature, BlockSignatureText, sizeof BlockSignatureText);
+    if (WritePreStep && isWrite) FlashWritePreStep();
+    const bool done = RunFlashCommand(LastFlashStatus);
+    // The information command answers in the size field.
+    ReadPhysicalToProgram(BlockImage + BlockSize, block + BlockSize, 4);
+    return done;
 }
 
 bool RequestRomInfo()
 {
-    FillPhys(BlockField(0), 0, FlashCommandBlockSize);
-    for (uint8_t i = 0; i < sizeof BlockSignatureText; ++i)
-        WritePhysByte(BlockField(BlockSignature + i), uint8_t(BlockSignatureText[i]));
+    for (uint8_t& byte : BlockImage) byte = 0;
     return IssueTransfer(LinearAddress(TransferBuffer), 0, FlashPieceSize, FlashCommandInformation);
 }
 
-uint32_t FlashBlockSizeField() { return GetPhys32(BlockField(BlockSize)); }
+uint32_t FlashBlockSizeField()
+{
+    uint32_t size = 0;
+    for (uint8_t i = 4; i > 0; --i) size = size << 8 | BlockImage[BlockSize + i - 1];
+    return size;
+}
 
 bool MailboxCommand(uint16_t command) { return MailboxCall(command, LastFlashStatus, MailboxReply); }
 
@@ -106,17 +123,10 @@ bool WriteFromTransferBuffer(uint32_t flashOffset, uint32_t size)
     return IssueTransfer(LinearAddress(TransferBuffer), flashOffset, size, FlashCommandWrite);
 }
 
+// The block path takes the bank from TransferBuffer; the mailbox path from NewImageArea directly.
 bool WriteBank(uint16_t bank, bool dataOmitted)
 {
-    CopyFromPhysical(LinearAddress(TransferBuffer), NewImageArea, uint32_t(bank) * BankSize, BankSize);
-    if (!MailboxPresent) return WriteFromTransferBuffer(uint32_t(bank) * BankSize, BankSize);
-    return SendBankThroughMailbox(bank, dataOmitted);
-}
-
-uint32_t BankChecksum()
-{
-    const uint32_t buffer = LinearAddress(TransferBuffer);
-    uint32_t sum = 0;
-    for (uint32_t i = 0; i < BankSize; i += 4) sum += ReadPhysDword(buffer + i);
-    return sum;
+    if (MailboxPresent) return SendBankThroughMailbox(bank, dataOmitted);
+    CopyPhysical(LinearAddress(TransferBuffer), NewImageArea + uint32_t(bank) * BankSize, BankSize);
+    return WriteFromTransferBuffer(uint32_t(bank) * BankSize, BankSize);
 }

@@ -60,7 +60,5 @@ bool ReadFlash(uint32_t base);
 bool ReadFlashRange(uint32_t base, uint32_t first, uint32_t size);
 // Programs bank n from NewImageArea; `dataOmitted` only on the mailbox path's second pass.
 bool WriteBank(uint16_t bank, bool dataOmitted);
-// Sum of the 1024 little-endian words of the bank in TransferBuffer, carries dropped.
-uint32_t BankChecksum();
 // The block path's write of `size` bytes from TransferBuffer to `flashOffset`.
 bool WriteFromTransferBuffer(uint32_t flashOffset, uint32_t size);

@@ -5,8 +5,6 @@
 #include "engine/compatibility.h"
 #include "engine/file_staging.h"
 #include "engine/flash_transfer.h"
-#include "engine/physical_copy.h"
-#include "engine/update_procedure.h"
 #include "platform/firmware.h"
 #include "platform/platform.h"
 
@@ -107,10 +105,7 @@ bool SaveCurrentBios()
     if (!ReadFlash(SavedBiosArea)) return false;
     for (uint8_t read = 1; read < SavingReads; ++read) {
         if (!ReadFlash(ReadBackArea)) return false;
-        bool same = true;
-        for (uint16_t bank = 0; same && bank < ImageSize / BankSize; ++bank)
-            same = BankMatches(ReadBackArea, SavedBiosArea, bank);
-        if (same) return true;
+        if (SamePhysical(ReadBackArea, SavedBiosArea, ImageSize)) return true;
         CopyPhysical(SavedBiosArea, ReadBackArea, ImageSize);
     }
     SavedBiosUnreadable = true;

@@ -5,8 +5,7 @@
 #include "base/open_files.h"
 #include "engine/file_staging.h"
 #include "engine/flash_transfer.h"
-#include "engine/physical_copy.h"
-#include "platform/phys_fields.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -29,13 +28,7 @@ void NotifyPiece(const MicrocodeReport& report, UpdatePass pass, uint16_t piece)
     if (report.pieceStarting != nullptr) report.pieceStarting(pass, piece);
 }
 
-bool SameArea(uint32_t a, uint32_t b)
-{
-    for (uint32_t offset = 0; offset < MicrocodeSize; offset += 4) {
-        if (ReadPhysDword(a + offset) != ReadPhysDword(b + offset)) return false;
-    }
-    return true;
-}
+bool SameArea(uint32_t a, uint32_t b) { return SamePhysical(a, b, MicrocodeSize); }
 
 // The area at the same flash offsets in SavedBiosArea; two reads must agree.
 bool SaveArea()
@@ -57,7 +50,7 @@ bool WriteArea(const MicrocodeReport& report, UpdatePass pass, uint32_t source)
 {
     const uint32_t buffer = LinearAddress(TransferBuffer);
     for (uint16_t piece = 0; piece < MicrocodePieces; ++piece) {
-        CopyFromPhysical(buffer, source, piece * FlashPieceSize, FlashPieceSize);
+        CopyPhysical(buffer, source + piece * FlashPieceSize, FlashPieceSize);
         NotifyPiece(report, pass, piece);
         bool done = false;
         for (uint8_t attempt = 0; attempt < PieceTries && !done; ++attempt)

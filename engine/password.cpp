@@ -4,7 +4,7 @@
 #include "engine/flash_transfer.h"
 #include "engine/password_key.h"
 #include "platform/firmware.h"
-#include "platform/phys_fields.h"
+#include "platform/platform.h"
 
 uint8_t PasswordBuffer[PasswordBufferSize];
 uint8_t PasswordLength;
@@ -63,5 +63,5 @@ void WipePassword()
     ClearPasswordBuffer();
     PasswordLength = 0;
     if (FlashCommandBlock.segment != 0)
-        FillPhys(LinearAddress(FlashCommandBlock) + BlockPassword, 0, PasswordBufferSize);
+        FillPhysical(LinearAddress(FlashCommandBlock) + BlockPassword, 0, PasswordBufferSize);
 }

@@ -3,8 +3,8 @@
 #include "engine/update_procedure.h"
 
 #include "engine/flash_transfer.h"
-#include "engine/physical_copy.h"
 #include "platform/firmware.h"
+#include "platform/platform.h"
 
 bool OriginalRestored;
 
@@ -109,13 +109,7 @@ bool RewriteDifferingBanks()
 void RecoverSavedBios(const UpdateReport& report)
 {
     Notify(report.recoveryStarting);
-    const uint32_t buffer = LinearAddress(TransferBuffer);
-    for (uint32_t offset = 0; offset < ImageSize; offset += FlashPieceSize) {
-        const uint32_t left = ImageSize - offset;
-        const uint32_t piece = left < FlashPieceSize ? left : FlashPieceSize;
-        CopyFromPhysical(buffer, SavedBiosArea, offset, piece);
-        CopyToPhysical(buffer, NewImageArea, offset, piece);
-    }
+    CopyPhysical(NewImageArea, SavedBiosArea, ImageSize);
     OriginalRestored = false;
     if (!MailboxPresent || BufferSavedBios(report)) {
         WriteSavedBanks(report);

@@ -1,4 +1,5 @@
-// Verification by read-back: every word the image defines, outside the regions left out.
+// Verification by read-back: every word the image defines, outside the regions left out. The
+// regions are whole 4 KB banks, so each bank is compared whole or left out whole.
 #include "engine/flash_transfer.h"
 #include "engine/platform_query.h"
 #include "engine/update_procedure.h"
@@ -9,20 +10,27 @@ namespace {
 
 enum : uint32_t { ErasedWord = 0xFFFFFFFF };
 
-struct OffsetRange {
-    uint32_t first;
-    uint32_t last;  // inclusive
-    bool present;
-};
-
-OffsetRange RangeOf(const FlashRegion& region, bool present)
+bool RegionHolds(const FlashRegion& region, uint32_t offset)
 {
-    return OffsetRange{region.start, region.start + region.size - 1, present};
+    return offset >= region.start && offset - region.start < region.size;
 }
 
-bool Contains(const OffsetRange& range, uint32_t offset)
+bool BankLeftOut(uint32_t offset)
 {
-    return range.present && offset >= range.first && offset <= range.last;
+    return RegionHolds(RegionTable[0], offset) || (!CompareRegion2 && RegionHolds(RegionTable[1], offset)) ||
+           RegionHolds(RegionTable[2], offset) || RegionHolds(RegionTable[3], offset);
+}
+
+// Words the image leaves erased may read back as anything: only a bank that differs is looked at
+// word by word.
+bool BankVerifies(uint32_t offset)
+{
+    if (SamePhysical(NewImageArea + offset, ReadBackArea + offset, BankSize)) return true;
+    for (uint32_t word = offset; word < offset + BankSize; word += 4) {
+        const uint32_t expected = ReadPhysDword(NewImageArea + word);
+        if (expected != ErasedWord && expected != ReadPhysDword(ReadBackArea + word)) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -32,27 +40,14 @@ bool VerifyFlash()
     if (!ReadFlash(ReadBackArea)) return false;
     // Without the regions no difference counts, so there is nothing to compare.
     if (!RegionsKnown) return true;
-    const OffsetRange skipped[] = {
-        RangeOf(RegionTable[0], true),
-        RangeOf(RegionTable[1], !CompareRegion2),
-        RangeOf(RegionTable[2], RegionTable[2].size != 0),
-        RangeOf(RegionTable[3], RegionTable[3].size != 0),
-    };
-    for (uint32_t offset = 0; offset < ImageSize; offset += 4) {
-        bool skip = false;
-        for (const OffsetRange& range : skipped) skip = skip || Contains(range, offset);
-        if (skip) continue;
-        const uint32_t expected = ReadPhysDword(NewImageArea + offset);
-        if (expected != ErasedWord && expected != ReadPhysDword(ReadBackArea + offset)) return false;
+    for (uint32_t offset = 0; offset < ImageSize; offset += BankSize) {
+        if (!BankLeftOut(offset) && !BankVerifies(offset)) return false;
     }
     return true;
 }
 
 bool BankMatches(uint32_t area, uint32_t reference, uint16_t bank)
 {
-    const uint32_t first = uint32_t(bank) * BankSize;
-    for (uint32_t offset = first; offset < first + BankSize; offset += 4) {
-        if (ReadPhysDword(area + offset) != ReadPhysDword(reference + offset)) return false;
-    }
-    return true;
+    const uint32_t offset = uint32_t(bank) * BankSize;
+    return SamePhysical(area + offset, reference + offset, BankSize);
 }

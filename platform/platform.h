@@ -11,12 +11,22 @@ void CallInterrupt(uint8_t vector, Registers& regs);
 // Same, with DS:SI pointing at `buffer` in the program's data (`size` bytes the handler may read or write).
 void CallInterruptWithBuffer(uint8_t vector, Registers& regs, void* buffer, uint16_t size);
 
-// Flat real mode: GS with a 4 GB limit and the A20 gate open. Valid only in real mode.
+// Flat real mode: GS, DS and ES with a 4 GB limit and the A20 gate open. Valid only in real mode.
 void SetFlatMode(bool on);
 uint8_t ReadPhysByte(uint32_t address);
 uint32_t ReadPhysDword(uint32_t address);
 void WritePhysByte(uint32_t address, uint8_t value);
 void WritePhysDword(uint32_t address, uint32_t value);
+
+// Whole ranges in one call each (32-bit string instructions in flat real mode); any count.
+void CopyPhysical(uint32_t destination, uint32_t source, uint32_t count);
+bool SamePhysical(uint32_t a, uint32_t b, uint32_t count);
+// Little-endian dwords added, carries dropped; `count` is a multiple of 4.
+uint32_t SumPhysicalDwords(uint32_t address, uint32_t count);
+void FillPhysical(uint32_t address, uint8_t value, uint32_t count);
+// Between the program's own data and physical memory.
+void WriteProgramToPhysical(uint32_t address, const void* bytes, uint16_t count);
+void ReadPhysicalToProgram(void* bytes, uint32_t address, uint16_t count);
 
 void OutPort8(uint16_t port, uint8_t value);
 uint8_t InPort8(uint16_t port);

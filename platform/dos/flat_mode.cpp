@@ -1,4 +1,5 @@
-// Flat real mode: GS gets a 4 GB limit through a brief trip into protected mode; physical access through it.
+// Flat real mode: GS, DS and ES get a 4 GB limit through a brief trip into protected mode; physical
+// access through GS, bulk moves through DS and ES.
 #include "platform/dos/segment_limit.h"
 #include "platform/platform.h"
 
@@ -35,7 +36,7 @@ void SetFlatMode(bool on)
         // Bit 0 written as 1 would reset the machine, whatever it read as.
         OutPort8(FastA20Port, fastA20BeforeFlat & uint8_t(~FastResetBit));
     }
-    LoadSegmentLimit(SegmentRegister::Gs, on ? SegmentLimit::Flat4GB : SegmentLimit::Real64KB);
+    LoadSegmentLimit(SegmentRegister::GsDsEs, on ? SegmentLimit::Flat4GB : SegmentLimit::Real64KB);
     EnableInterruptsAfterSwitch();
 }
 

@@ -33,7 +33,7 @@ uint16_t CodeSegment()
 void LoadZero(SegmentRegister which)
 {
     // A real-mode load changes the base only; the limit from protected mode stays.
-    if (which == SegmentRegister::Gs) asm volatile("movw %0, %%gs" : : "r"(uint16_t(0)));
+    if (which != SegmentRegister::Fs) asm volatile("movw %0, %%gs" : : "r"(uint16_t(0)));
     else asm volatile("movw %0, %%fs" : : "r"(uint16_t(0)));
 }
 
@@ -43,27 +43,38 @@ void LoadSegmentLimit(SegmentRegister which, SegmentLimit limit)
 {
     tablePointer.base = (uint32_t(CodeSegment()) << 4) + NearOffset(descriptorTable);
     const uint16_t selector = limit == SegmentLimit::Flat4GB ? FlatSelector : RealSelector;
-    // PE on, short jump, FS or GS := selector (its limit stays cached), PE off, short jump.
+    // PE on, short jump, the asked registers := selector (their limits stay cached), PE off, short
+    // jump, DS and ES back to their real-mode segments.
     asm volatile(
         "lgdtl %[pointer]\n\t"
+        "pushw %%ds\n\t"
+        "pushw %%es\n\t"
         "movl %%cr0, %%eax\n\t"
         "orb $1, %%al\n\t"
         "movl %%eax, %%cr0\n\t"
         "jmp 1f\n"
         "1:\n\t"
-        "testb %[gs], %[gs]\n\t"
-        "jnz 2f\n\t"
-        "movw %[selector], %%fs\n\t"
-        "jmp 3f\n"
+        "testb $1, %[set]\n\t"
+        "jz 2f\n\t"
+        "movw %[selector], %%fs\n"
         "2:\n\t"
+        "testb $2, %[set]\n\t"
+        "jz 3f\n\t"
         "movw %[selector], %%gs\n"
         "3:\n\t"
+        "testb $4, %[set]\n\t"
+        "jz 4f\n\t"
+        "movw %[selector], %%ds\n\t"
+        "movw %[selector], %%es\n"
+        "4:\n\t"
         "andb $0xFE, %%al\n\t"
         "movl %%eax, %%cr0\n\t"
-        "jmp 4f\n"
-        "4:"
+        "jmp 5f\n"
+        "5:\n\t"
+        "popw %%es\n\t"
+        "popw %%ds"
         :
-        : [pointer] "m"(tablePointer), [selector] "r"(selector), [gs] "q"(which == SegmentRegister::Gs)
+        : [pointer] "m"(tablePointer), [selector] "r"(selector), [set] "q"(uint8_t(which))
         : "eax", "memory", "cc");
     LoadZero(which);
 }

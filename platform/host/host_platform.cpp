@@ -111,6 +111,53 @@ void WritePhysDword(uint32_t address, uint32_t value)
     for (uint32_t i = 0; i < 4; ++i) Notebook().ProgramWrite(address + i, uint8_t(value >> (8 * i)));
 }
 
+void CopyPhysical(uint32_t destination, uint32_t source, uint32_t count)
+{
+    Notebook().Counters().physicalBytes += 2 * uint64_t(count);
+    for (uint32_t i = 0; i < count; ++i) Notebook().ProgramWrite(destination + i, Notebook().ProgramRead(source + i));
+}
+
+bool SamePhysical(uint32_t a, uint32_t b, uint32_t count)
+{
+    Notebook().Counters().physicalBytes += 2 * uint64_t(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (Notebook().ProgramRead(a + i) != Notebook().ProgramRead(b + i)) return false;
+    }
+    return true;
+}
+
+uint32_t SumPhysicalDwords(uint32_t address, uint32_t count)
+{
+    Notebook().Counters().physicalBytes += count;
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i + 4 <= count; i += 4) {
+        uint32_t value = 0;
+        for (int b = 3; b >= 0; --b) value = value << 8 | Notebook().ProgramRead(address + i + uint32_t(b));
+        sum += value;
+    }
+    return sum;
+}
+
+void FillPhysical(uint32_t address, uint8_t value, uint32_t count)
+{
+    Notebook().Counters().physicalBytes += count;
+    for (uint32_t i = 0; i < count; ++i) Notebook().ProgramWrite(address + i, value);
+}
+
+void WriteProgramToPhysical(uint32_t address, const void* bytes, uint16_t count)
+{
+    Notebook().Counters().physicalBytes += count;
+    const uint8_t* from = static_cast<const uint8_t*>(bytes);
+    for (uint16_t i = 0; i < count; ++i) Notebook().ProgramWrite(address + i, from[i]);
+}
+
+void ReadPhysicalToProgram(void* bytes, uint32_t address, uint16_t count)
+{
+    Notebook().Counters().physicalBytes += count;
+    uint8_t* to = static_cast<uint8_t*>(bytes);
+    for (uint16_t i = 0; i < count; ++i) to[i] = Notebook().ProgramRead(address + i);
+}
+
 void OutPort8(uint16_t port, uint8_t value) { Notebook().Ports().Out(port, value); }
 uint8_t InPort8(uint16_t port) { return Notebook().Ports().In(port); }
 uint32_t DisableInterrupts() { return 0x0200; }

@@ -28,7 +28,7 @@ struct MachinePoweredDown {
 // What a benchmark looks at: the cost of the program's traffic with the machine.
 struct NotebookCounters {
     uint32_t firmwareCalls;
-    uint64_t physicalBytes;        // moved by ReadPhysByte/ReadPhysDword/WritePhysByte/WritePhysDword
+    uint64_t physicalBytes;        // read or written through the physical-access calls of the seam
     uint64_t firmwareNanoseconds;  // host time spent inside the firmware model
 };
 

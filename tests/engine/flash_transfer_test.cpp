@@ -11,13 +11,6 @@ namespace {
 
 uint8_t BlockByte(uint32_t offset) { return ReadPhysByte(LinearAddress(FlashCommandBlock) + offset); }
 
-uint8_t BlockSum()
-{
-    uint8_t sum = 0;
-    for (uint32_t i = 0; i < FlashCommandBlockSize; ++i) sum = uint8_t(sum + BlockByte(i));
-    return sum;
-}
-
 void AllocateBlocks()
 {
     TransferBuffer.segment = DosAllocate(TransferBufferSize);
@@ -49,17 +42,18 @@ TEST(RequestRomInfo, BuildsTheBlockAndTakesTheFlashSize)
     std::fill(std::begin(PasswordBuffer), std::end(PasswordBuffer), 0);
 }
 
-TEST(IssueFlashCommand, ChecksumMakesTheBlockSumToZeroForAnyContents)
+// The firmware takes the block only when its bytes sum to zero.
+TEST(IssueFlashCommand, ChecksumMakesTheBlockValidForAnyContents)
 {
     InstallTestNotebook({});
     AllocateBlocks();
-    const uint32_t block = LinearAddress(FlashCommandBlock);
-    // All zero (checksum 0), one byte set, and every byte set: the sum before the checksum varies.
+    // A password byte of 0, 1 and FFh: the sum before the checksum varies.
     for (uint8_t fill : {0x00, 0x01, 0xFF}) {
-        for (uint32_t i = 0; i < FlashCommandBlockSize; ++i) WritePhysByte(block + i, i == 30 ? fill : 0);
-        IssueFlashCommand();
-        EXPECT_EQ(BlockSum(), 0) << int(fill);
+        PasswordBuffer[2] = fill;
+        EXPECT_TRUE(RequestRomInfo()) << int(fill);
+        EXPECT_EQ(LastFlashStatus, 0) << int(fill);
     }
+    PasswordBuffer[2] = 0;
 }
 
 TEST(IssueFlashCommand, FirmwareFindsTheBlockOnlyByItsSignatureAndChecksum)
