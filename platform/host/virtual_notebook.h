@@ -32,7 +32,7 @@ struct NotebookCounters {
     uint64_t firmwareNanoseconds;  // host time spent inside the firmware model
 };
 
-class VirtualNotebook : public SimBus {
+class VirtualNotebook final : public SimBus {
 public:
     explicit VirtualNotebook(const MachineProfile& profile);
 

@@ -1,0 +1,22 @@
+# A notebook that names its BIOS by the two texts, in protected mode, with a key script.
+identity_header = no
+identity_names = yes
+identity_first = Notebook BIOS
+identity_second = 68ABC 1.00
+cpu_mode = protected
+cpu_vendor = AuthenticAMD
+one_way_query = suppress
+power_control = refused
+cmos_reset = no
+apm = no
+ac_line = 0
+regions = no
+region2_compare = no
+board_id_service = no
+board_controller_busy_reads = 3
+board_controller_stuck = yes
+board_controller_7f3b = 0x41
+cmos_upper_f1 = 0x5A
+dos_free_memory = 0x70000
+keys = "secret" Enter @5000 F10
+keys = 0x4400 @6000 Esc
