@@ -1,6 +1,8 @@
 // The message catalogue: 94 fixed texts; 27, 41 and 42 live in writable storage.
 #include "base/messages.h"
 
+const char UtilityVersion[] = "5.19";
+
 namespace {
 
 enum : uint8_t { VersionRoom = 8 };  // a filled-in version may be longer than its placeholder

@@ -104,6 +104,9 @@ enum MessageId : uint16_t {
 
 enum : uint16_t { MessageCount = 94 };
 
+// The utility's version, shown by the usage text and on the title line.
+extern const char UtilityVersion[];
+
 // Callers pass only numbers below MessageCount; the accessor does not check the range.
 const char* MessageText(uint16_t number);
 // Writable storage behind messages 27, 41 and 42, which their owners change in place.

@@ -58,6 +58,26 @@ void ClearPasswordBuffer()
     for (uint8_t i = 0; i < PasswordBufferSize; ++i) PasswordBuffer[i] = 0;
 }
 
+void WidenPassword()
+{
+    uint8_t length = 0;
+    while (length < PasswordCells && PasswordBuffer[length] != 0) ++length;
+    for (uint8_t i = length; i > 0; --i) {
+        PasswordBuffer[2 * (i - 1)] = PasswordBuffer[i - 1];
+        PasswordBuffer[2 * (i - 1) + 1] = 0;
+    }
+}
+
+void NarrowPassword()
+{
+    uint8_t cells = 0;
+    while (cells < PasswordCells && PasswordBuffer[2 * cells] != 0) ++cells;
+    uint8_t characters[PasswordCells];
+    for (uint8_t i = 0; i < cells; ++i) characters[i] = PasswordBuffer[2 * i];
+    for (uint8_t i = 0; i < PasswordBufferSize - 1; ++i) PasswordBuffer[i] = 0;
+    for (uint8_t i = 0; i < cells; ++i) PasswordBuffer[i] = characters[i];
+}
+
 void WipePassword()
 {
     ClearPasswordBuffer();

@@ -15,5 +15,8 @@ bool DecodePasswordFile(const uint8_t* bytes, int32_t read);
 // The firmware's verification of the buffer's password: AH of the call.
 uint8_t VerifySetupPassword();
 void ClearPasswordBuffer();
+// The password box edits one byte a character; the firmware takes cells of the character and a zero.
+void WidenPassword();
+void NarrowPassword();
 // Clears the password wherever the program put it, so it does not outlive the run.
 void WipePassword();

@@ -6,7 +6,6 @@
 #include "platform/platform.h"
 
 RunOptionsRecord RunOptions = {0, 0, 0, 0, 0, 0, "xxxxxxxx.BIN"};
-const char UtilityVersion[] = "5.19";
 
 namespace {
 

@@ -1,8 +1,6 @@
 // The command line: its parser and the usage text.
 #pragma once
 
-extern const char UtilityVersion[];
-
 // Reads the program's arguments into RunOptions. False: the command line is not valid
 // (the caller prints the usage text and ends).
 bool ParseCommandLine();

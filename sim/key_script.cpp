@@ -104,3 +104,28 @@ const char* AddKeyScript(Span tokens, MachineProfile& profile)
     const bool timeUsed = profile.keyCount > 0 && profile.keys[profile.keyCount - 1].atMs == atMs;
     return timeUsed || atMs == 0 ? nullptr : "a time with no key after it";
 }
+
+uint8_t FormatKeyToken(uint16_t code, char (&token)[KeyTokenSize])
+{
+    uint8_t length = 0;
+    for (const NamedKey& key : NamedKeys) {
+        if (key.code != code) continue;
+        for (; key.name[length] != '\0'; ++length) token[length] = key.name[length];
+        token[length] = '\0';
+        return length;
+    }
+    // Quotes and '#' cannot stand inside a profile's quoted text.
+    const char c = char(code & 0xFF);
+    if (c >= ' ' && c <= '~' && c != '"' && c != '#' && CharacterKey(c) == code) {
+        token[0] = '"';
+        token[1] = c;
+        token[2] = '"';
+        token[3] = '\0';
+        return 3;
+    }
+    token[length++] = '0';
+    token[length++] = 'x';
+    for (uint8_t shift = 16; shift > 0; shift -= 4) token[length++] = "0123456789ABCDEF"[(code >> (shift - 4)) & 15];
+    token[length] = '\0';
+    return length;
+}

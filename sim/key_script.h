@@ -6,3 +6,9 @@
 
 // Adds the keys of one `keys` value to the profile's script. Null, or why the value is wrong.
 const char* AddKeyScript(Span tokens, MachineProfile& profile);
+
+enum : uint8_t { KeyTokenSize = 12 };
+
+// `code` as a script names it: a key name, a quoted character ("a") or a 0x code, with its NUL;
+// returns its length. Dumps of the screen name the key they precede with it.
+uint8_t FormatKeyToken(uint16_t code, char (&token)[KeyTokenSize]);

@@ -45,11 +45,12 @@ uint64_t KeyboardModel::ArrivalTicks(uint32_t ms) const
     return uint64_t(ms / 1000) * TimerHz + (ms % 1000) * TimerHz / 1000;
 }
 
-bool KeyboardModel::Store(uint16_t code)
+bool KeyboardModel::Store(uint16_t code, uint8_t scripted)
 {
     const uint8_t next = uint8_t((tail_ + 1) & (BufferSlots - 1));
     if (next == head_) return false;
     buffer_[tail_] = code;
+    scripted_[tail_] = scripted;
     tail_ = next;
     return true;
 }
@@ -58,7 +59,8 @@ void KeyboardModel::DeliverArrivedKeys()
 {
     while (nextScripted_ < profile_.keyCount && KeysWaiting() < BufferSlots - 1 &&
            ArrivalTicks(profile_.keys[nextScripted_].atMs) <= ports_.VirtualTicks()) {
-        Store(profile_.keys[nextScripted_++].code);
+        Store(profile_.keys[nextScripted_].code, uint8_t(nextScripted_ + 1));
+        ++nextScripted_;
     }
 }
 
@@ -77,6 +79,8 @@ void KeyboardModel::ReadKey(Registers& regs)
         regs.a.x = 0;
         return;
     }
+    // What the person saw when pressing it; keys the program stored itself pass unseen.
+    if (scripted_[head_] != 0) bus_.BeforeScriptedKey(scripted_[head_], buffer_[head_]);
     regs.a.x = buffer_[head_];
     head_ = uint8_t((head_ + 1) & (BufferSlots - 1));
     bus_.Record(LogEntry{LogKeyboard, 0x10, regs.a.x, 0});
@@ -94,7 +98,7 @@ void KeyboardModel::KeyStatus(Registers& regs)
 void KeyboardModel::StoreKey(Registers& regs)
 {
     DeliverArrivedKeys();
-    const bool stored = Store(regs.c.x);
+    const bool stored = Store(regs.c.x, 0);
     regs.a.l = stored ? 0 : 1;
     bus_.Record(LogEntry{LogKeyboard, 0x05, regs.c.x | (stored ? 0u : uint32_t(LogKeyNone)), 0});
 }

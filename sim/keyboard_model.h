@@ -31,7 +31,8 @@ public:
 private:
     enum : uint8_t { BufferSlots = 16 };  // one slot stays free, as in the BIOS: 15 keys
 
-    bool Store(uint16_t code);
+    // `scripted`: the key's number in the script (from 1), 0 for a key the program stored.
+    bool Store(uint16_t code, uint8_t scripted);
     void DeliverArrivedKeys();
     uint64_t ArrivalTicks(uint32_t ms) const;
 
@@ -39,6 +40,7 @@ private:
     SimBus& bus_;
     MachinePorts& ports_;
     uint16_t buffer_[BufferSlots] = {};
+    uint8_t scripted_[BufferSlots] = {};
     uint8_t head_ = 0;
     uint8_t tail_ = 0;
     uint8_t nextScripted_ = 0;

@@ -71,6 +71,21 @@ void DescribeKeyboard(const LogEntry& entry, LineWriter& line)
     }
 }
 
+// AH and AL of the call, then what the screen took from it.
+void DescribeVideo(const LogEntry& entry, LineWriter& line)
+{
+    const uint8_t ah = uint8_t(entry.a >> 8);
+    const uint8_t al = uint8_t(entry.a);
+    line.Text("int10 ").Hex(ah, 2);
+    switch (ah) {
+    case 0x00: line.Text(" mode ").Hex(al, 2); break;
+    case 0x01: line.Text(" shape ").Hex(entry.b & 0xFFFF, 4); break;
+    case 0x05: line.Text(" page ").Decimal(al); break;
+    case 0x10: line.Text((entry.b >> 16 & 0xFF) == 0 ? " intensity" : " blinking"); break;
+    default: line.Text(" ").Hex(al, 2); break;
+    }
+}
+
 void DescribeFlashCommand(const LogEntry& entry, LineWriter& line)
 {
     line.Text("flash ");
@@ -112,6 +127,8 @@ uint8_t FormatLogLine(const LogEntry& entry, char (&text)[LogLineSize])
     case LogPowerDown: line.Text(entry.b == PowerDownCycle ? "power cycle" : "power off"); break;
     case LogOutput: line.Text("stdout ").Decimal(entry.a); break;
     case LogFlashCommand: DescribeFlashCommand(entry, line); break;
+    case LogVideo: DescribeVideo(entry, line); break;
+    case LogBell: line.Text("bell"); break;
     default: line.Text("kind ").Decimal(entry.kind); break;
     }
     return line.Finish();

@@ -2,7 +2,8 @@
 // "int15 E822 ebx=0000000A", "flash write 0001F000", "out 72 F1", "in 61 21", "flat on",
 // "alloc 65536 2000", "free 2000", "exit 1", "hook 23", "int 10 eax=00000E41", "wait forever",
 // "int16 10 -> 4400", "int16 11 -> none", "int16 05 011B", "int16 05 011B lost",
-// "power cycle", "power off", "stdout 42" (bytes written). The virtual time is in LogEntry::ms.
+// "power cycle", "power off", "stdout 42" (bytes written), "int10 00 mode 03", "int10 01 shape 2000",
+// "int10 05 page 1", "int10 10 intensity", "int10 0E 41", "bell". The virtual time is in LogEntry::ms.
 #pragma once
 
 #include <stdint.h>

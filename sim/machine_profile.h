@@ -5,6 +5,10 @@
 //   flash_size = N           bytes of the flash device, at most 16 MB (any N: the firmware reports it as is)
 //   flash_file = NAME        the flash persists in this file, relative to the run's directory; a missing
 //                            file is an erased flash, a file of another size stops the run
+//   screen_dump = NAME       the shown video page goes to this file (relative to the run's directory,
+//                            emptied when the run's first dump is written) before each key of the
+//                            script is handed to the program and once more when the run ends; the
+//                            format is in sim/screen_dump.h. Absent: no dumps
 //   identity_header = yes|no   E84Bh BX=5 answers with the running BIOS's header address
 //   header_offset = N        where that header lies in the flash; default: 64 bytes below its end
 //   identity_names = yes|no  E84Bh BX=0 answers with the two texts
@@ -85,6 +89,7 @@ struct MachineProfile {
     uint16_t mailboxAcceptance;
     uint32_t flashSize;
     char flashFile[ProfilePathSize];      // empty: the flash lives for one run
+    char screenDump[ProfilePathSize];     // empty: no screen dumps
     char setupPassword[ProfileTextSize];  // empty: no password required
     uint8_t passwordRefusalStatus;
     uint8_t passwordForm;

@@ -19,6 +19,8 @@ enum LogKind : uint8_t {
     LogPowerDown,     // b = PowerDownKind
     LogOutput,        // a = bytes the program wrote to standard output
     LogFlashCommand,  // the block the flash service carries out: a = command, b = flash offset
+    LogVideo,         // an int 10h call the video log keeps (sim/video_model.h): a = AX, b = BX << 16 | CX
+    LogBell,          // the video BIOS sounded the bell
 };
 
 // In b of a LogKeyboard entry: status found no key waiting, or a stuffed key was lost.
@@ -47,6 +49,9 @@ public:
     // The run ends here; a host that cannot stop at once returns and the model goes on harmlessly.
     virtual void Fault(const char* reason) = 0;
     virtual void PowerDown(PowerDownKind kind) = 0;
+    // The keyboard BIOS is about to hand key `number` of the script (from 1) to the program: the
+    // moment a host that records the screen takes its dump.
+    virtual void BeforeScriptedKey(uint8_t /*number*/, uint16_t /*code*/) {}
 
 protected:
     ~SimBus() = default;

@@ -70,6 +70,10 @@ void CallInterruptWithBuffer(uint8_t vector, Registers& regs, void* buffer, uint
         notebook.Keyboard().HandleInt16(regs);
         return;
     }
+    if (vector == 0x10) {
+        notebook.Video().HandleInt10(regs);
+        return;
+    }
     notebook.Record(LogEntry{LogInterrupt, vector, regs.a.e, 0});
     regs.carry = 1;
 }

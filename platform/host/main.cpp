@@ -1,7 +1,8 @@
 // The host build's program: Quorin on a virtual notebook described by a machine profile.
-// quorin [--machine=FILE] [--log] [Quorin's own arguments]
+// quorin [--machine=FILE] [--log] [Quorin's own arguments]; quorin --help.
 // Exit code: the program's own, or 99 the notebook stopped it (a fault), 98 it waits forever for
-// the switch-off, 97 the firmware switched the notebook off, 96 the firmware cycled its power.
+// the switch-off, 97 the firmware switched the notebook off, 96 the firmware cycled its power,
+// 2 a bad profile or option.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -14,7 +15,21 @@
 
 namespace {
 
-enum : int { ExitPowerCycle = 96, ExitPowerOff = 97, ExitWaitsForever = 98, ExitFault = 99 };
+enum : int { ExitPowerCycle = 96, ExitPowerOff = 97, ExitWaitsForever = 98, ExitFault = 99, ExitBadUsage = 2 };
+
+const char HostUsage[] =
+    "usage: quorin [--machine=FILE] [--log] [QUORIN'S SWITCHES...]\n"
+    "The host build: Quorin's own code on a virtual notebook described by a machine profile.\n"
+    "  --machine=FILE  the notebook's machine profile (see sim/profiles/); default: the built-in notebook\n"
+    "  --log           after the run, the notebook's call log on standard error\n"
+    "  --help          this text and Quorin's usage\n"
+    "The image file, /P's password file, MCU.BIN and the profile's flash_file are read from (and the flash\n"
+    "written back to) the current directory. Keys for prompts and warnings come from the profile's keys\n"
+    "lines. Exit code: Quorin's own; 2 a bad profile or option; 96 the firmware cycled the power, 97 it\n"
+    "switched the notebook off, 98 Quorin waits for ever for the switch-off, 99 the virtual notebook\n"
+    "stopped Quorin (a fault).\n"
+    "Quorin's switches, as it shows them; /M, which the list leaves out, programs the microcode from\n"
+    "MCU.BIN.\n";
 
 void PrintLog()
 {
@@ -22,7 +37,7 @@ void PrintLog()
         std::fprintf(stderr, "  %8u ms  %s\n", entry.ms, DescribeLogEntry(entry).c_str());
 }
 
-// Runs the program; the flash file is saved whichever way the run ends.
+// Runs the program; the flash file is saved and the last screen dumped whichever way the run ends.
 int Run(VirtualNotebook& notebook)
 {
     int code = 0;
@@ -46,12 +61,34 @@ int Run(VirtualNotebook& notebook)
         code = ExitFault;
     }
     try {
-        if (flashLoaded) notebook.SaveFlashFile();
+        if (flashLoaded) {
+            notebook.SaveFlashFile();
+            notebook.DumpScreenAtEnd();
+        }
     } catch (const MachineFault& fault) {
         std::fprintf(stderr, "quorin: %s\n", fault.what.c_str());
         code = ExitFault;
     }
     return code;
+}
+
+// The host build has no keyboard of its own yet: a key the program waits for comes from the profile.
+void ExplainMissingKey()
+{
+    const std::vector<LogEntry>& log = Notebook().Log();
+    if (log.empty() || log.back().kind != LogKeyboard || log.back().b != LogKeyNone) return;
+    std::fprintf(stderr,
+                 "quorin: Quorin waited for a key; this build reads keys only from the profile: add a keys line\n"
+                 "  to it, such as keys = \"secret\" Enter (a setup password), F10 (go on after a warning) or Esc\n");
+}
+
+int ShowHelp(const MachineProfile& profile)
+{
+    std::fputs(HostUsage, stdout);
+    std::fflush(stdout);
+    InstallNotebook(std::make_unique<VirtualNotebook>(profile), {"/?"});
+    Run(Notebook());
+    return 0;
 }
 
 }  // namespace
@@ -61,6 +98,7 @@ int main(int argc, char** argv)
     MachineProfile profile;
     SetDefaultProfile(profile);
     bool showLog = false;
+    bool help = false;
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -68,16 +106,27 @@ int main(int argc, char** argv)
             std::string error;
             if (!LoadProfileFile(argument.substr(10), profile, error)) {
                 std::fprintf(stderr, "quorin: %s\n", error.c_str());
-                return 2;
+                return ExitBadUsage;
             }
         } else if (argument == "--log") {
             showLog = true;
+        } else if (argument == "--help") {
+            help = true;
+        } else if (argument == "--machine") {
+            std::fprintf(stderr, "quorin: --machine takes the profile joined by '=': --machine=FILE\n");
+            return ExitBadUsage;
+        } else if (argument.rfind("--", 0) == 0 && argument.find('=') != std::string::npos) {
+            std::fprintf(stderr, "quorin: unknown option %s; the options are --machine=FILE, --log and --help\n",
+                         argument.c_str());
+            return ExitBadUsage;
         } else {
             arguments.push_back(argument);
         }
     }
+    if (help) return ShowHelp(profile);
     InstallNotebook(std::make_unique<VirtualNotebook>(profile), arguments);
     const int code = Run(Notebook());
+    if (code == ExitFault) ExplainMissingKey();
     if (showLog) {
         std::fprintf(stderr, "virtual notebook call log:\n");
         PrintLog();

@@ -90,6 +90,8 @@ NotebookAfterRun Snapshot(VirtualNotebook& notebook)
     after.readPasses = notebook.Firmware().ReadPasses();
     after.keysWaiting = notebook.Keyboard().KeysWaiting();
     after.keysUnused = notebook.Keyboard().ScriptedKeysLeft();
+    after.videoCalls = notebook.Video().Calls();
+    after.bells = notebook.Video().Bells();
     after.firmwareCalls = notebook.Counters().firmwareCalls;
     after.physicalBytes = notebook.Counters().physicalBytes;
     after.firmwareNanoseconds = notebook.Counters().firmwareNanoseconds;
@@ -124,7 +126,10 @@ const char* PowerDownName(PowerDownKind kind) { return kind == PowerDownCycle ? 
         fault = machineFault.what;
     }
     try {
-        if (flashLoaded) notebook.SaveFlashFile();
+        if (flashLoaded) {
+            notebook.SaveFlashFile();
+            notebook.DumpScreenAtEnd();
+        }
     } catch (const MachineFault& machineFault) {
         if (fault.empty()) fault = machineFault.what;
     }

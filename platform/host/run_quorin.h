@@ -26,6 +26,8 @@ struct NotebookAfterRun {
     uint16_t readPasses;  // read commands at flash offset 0
     uint8_t keysWaiting;  // in the keyboard buffer
     uint8_t keysUnused;   // of the key script, not yet typed
+    uint32_t videoCalls;  // int 10h calls of every function
+    uint16_t bells;
     // For benchmarks.
     uint32_t firmwareCalls;
     uint64_t physicalBytes;        // moved by the program's physical access calls

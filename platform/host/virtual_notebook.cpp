@@ -6,6 +6,8 @@
 #include <iterator>
 #include <utility>
 
+#include "sim/screen_dump.h"
+
 namespace {
 
 enum : uint32_t { PageSize = 4096 };
@@ -19,6 +21,7 @@ VirtualNotebook::VirtualNotebook(const MachineProfile& profile)
       firmware_(profile_, *this),
       ports_(profile_, *this),
       keyboard_(profile_, *this, ports_),
+      video_(*this),
       flash_(profile.flashSize, 0xFF),
       staging_(profile.flashSize, 0xFF)
 {
@@ -140,4 +143,39 @@ void VirtualNotebook::SetFlatMode(bool on)
     Record(LogEntry{LogFlatMode, 0, on ? 1u : 0u, 0});
     flatMode_ = on;
     ++flatModeChanges_;
+}
+
+std::string VirtualNotebook::ShownScreen() const
+{
+    std::string text;
+    char line[DumpLineSize];
+    const ScreenCursor cursor = video_.ShownCursor();
+    for (uint8_t i = 0; i < DumpLines; ++i) {
+        text.append(line, FormatDumpLine(video_.PageCells(video_.ShownPage()), cursor, i, line));
+    }
+    return text;
+}
+
+void VirtualNotebook::AppendScreenDump(const char* separator)
+{
+    if (profile_.screenDump[0] == '\0') return;
+    const auto mode = screenDumpStarted_ ? std::ios::app : std::ios::trunc;
+    std::ofstream file(profile_.screenDump, std::ios::binary | mode);
+    file << separator << ShownScreen();
+    if (!file) throw MachineFault{"cannot write the screen dump file " + std::string(profile_.screenDump)};
+    screenDumpStarted_ = true;
+}
+
+void VirtualNotebook::BeforeScriptedKey(uint8_t number, uint16_t code)
+{
+    char separator[SeparatorSize];
+    FormatKeySeparator(number, code, VirtualMs(), separator);
+    AppendScreenDump(separator);
+}
+
+void VirtualNotebook::DumpScreenAtEnd()
+{
+    char separator[SeparatorSize];
+    FormatEndSeparator(VirtualMs(), separator);
+    AppendScreenDump(separator);
 }

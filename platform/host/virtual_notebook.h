@@ -14,6 +14,7 @@
 #include "sim/machine_ports.h"
 #include "sim/machine_profile.h"
 #include "sim/sim_bus.h"
+#include "sim/video_model.h"
 
 // A misuse of the machine that real hardware would punish (lost data, a crash): the run stops.
 struct MachineFault {
@@ -45,6 +46,8 @@ public:
     void Record(const LogEntry& entry) override;
     void Fault(const char* reason) override { throw MachineFault{reason}; }
     void PowerDown(PowerDownKind kind) override { throw MachinePoweredDown{kind}; }
+    // Appends a dump of the shown page to the profile's screen_dump file (sim/screen_dump.h).
+    void BeforeScriptedKey(uint8_t number, uint16_t code) override;
 
     // Physical access as the program sees it: needs flat real mode above 64 KB; A20 from port 92h.
     uint8_t ProgramRead(uint32_t address);
@@ -64,11 +67,17 @@ public:
     void SaveFlashFile() const;
     std::vector<uint8_t>& Flash() { return flash_; }
 
+    // The screen as the run ended, into the screen_dump file; nothing without one.
+    void DumpScreenAtEnd();
+    // The shown page as a dump's lines after the separator.
+    std::string ShownScreen() const;
+
     uint32_t VirtualMs() const;
     const MachineProfile& Profile() const { return profile_; }
     FirmwareModel& Firmware() { return firmware_; }
     MachinePorts& Ports() { return ports_; }
     KeyboardModel& Keyboard() { return keyboard_; }
+    VideoModel& Video() { return video_; }
     NotebookCounters& Counters() { return counters_; }
     const std::vector<LogEntry>& Log() const { return log_; }
 
@@ -77,11 +86,13 @@ private:
     bool InRom(uint32_t address) const { return !flash_.empty() && address >= 0u - uint32_t(flash_.size()); }
     std::vector<uint8_t>& Store(SimStore store, uint32_t offset, uint16_t count);
     uint8_t* FindPage(uint32_t number);
+    void AppendScreenDump(const char* separator);
 
     MachineProfile profile_;
     FirmwareModel firmware_;
     MachinePorts ports_;
     KeyboardModel keyboard_;
+    VideoModel video_;
     std::vector<uint8_t> flash_;
     std::vector<uint8_t> staging_;
     NotebookCounters counters_ = {};
@@ -92,6 +103,7 @@ private:
     std::vector<LogEntry> log_;
     bool flatMode_ = false;
     uint16_t flatModeChanges_ = 0;
+    bool screenDumpStarted_ = false;  // the run's first dump empties the file
 };
 
 // The notebook the host binding of the platform talks to, and the program's arguments.

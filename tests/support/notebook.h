@@ -49,3 +49,33 @@ std::string UsageText();
 
 // Installs a fresh notebook in this process for tests of single operations (flat mode on).
 void InstallTestNotebook(const std::vector<std::string>& profileLines);
+
+// One screen of a dump file (format in sim/screen_dump.h).
+struct ScreenDump {
+    std::string separator;                // after "--- ": "key 1 F10 at 3500 ms", "end at 5200 ms"
+    std::vector<std::string> rows;        // 25 rows of 80 characters, UTF-8 as code page 437 draws them
+    std::vector<std::string> attributes;  // 25 rows of 160 hex digits
+    int cursorRow = 0;
+    int cursorColumn = 0;
+    bool cursorVisible = false;
+
+    // `count` characters of `row` from `column` on, in UTF-8 ("╒══" for three cells).
+    std::string Text(int row, int column, int count = 1) const;
+    uint8_t Attribute(int row, int column) const;
+    // Whether some row holds `text`.
+    bool Shows(const std::string& text) const;
+};
+
+// The dumps of a screen_dump file, or of its text, in order; a malformed dump fails the test.
+std::vector<ScreenDump> ReadScreenDumps(const std::string& path);
+std::vector<ScreenDump> ParseScreenDumps(const std::string& text);
+// The shown page of the notebook installed in this process (its separator is empty).
+ScreenDump CurrentScreen();
+
+// A run in a scratch directory with `screen_dump = SCREENS.TXT` added, and the screens it dumped:
+// one before each key of the script handed over, the last as the run ended.
+struct ScreenRun {
+    QuorinRun run;
+    std::vector<ScreenDump> screens;
+};
+ScreenRun RunWithScreens(const std::vector<std::string>& profileLines, const std::vector<std::string>& arguments);

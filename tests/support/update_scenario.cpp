@@ -2,6 +2,7 @@
 #include "tests/support/update_scenario.h"
 
 #include <filesystem>
+#include <fstream>
 
 #include "tests/support/notebook.h"
 
@@ -28,6 +29,8 @@ UpdateResult RunUpdate(const UpdateMachine& machine, const std::vector<std::stri
     for (const auto& [name, bytes] : machine.files) WriteFile(scratch.Path(), name, bytes);
     result.run = RunIn(scratch.Path(), ScenarioProfile(machine), arguments);
     result.flashAfter = ReadFile(scratch.Path() + "/FLASH.BIN");
+    const std::string screens = scratch.Path() + "/SCREENS.TXT";
+    if (std::ifstream(screens).good()) result.screens = ReadScreenDumps(screens);
     return result;
 }
 

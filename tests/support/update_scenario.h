@@ -11,6 +11,7 @@
 
 #include "platform/host/run_quorin.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/notebook.h"
 
 // A small notebook: 128 KB of flash (32 banks), region 1 holds the probe, the header near the top.
 ImageSpec SmallImage(const std::string& version, uint32_t seed);
@@ -28,6 +29,7 @@ struct UpdateResult {
     std::vector<uint8_t> flashBefore;
     std::vector<uint8_t> image;  // the image file's bytes (empty without one)
     std::vector<uint8_t> flashAfter;
+    std::vector<ScreenDump> screens;  // when the profile names screen_dump = SCREENS.TXT
 };
 
 UpdateResult RunUpdate(const UpdateMachine& machine, const std::vector<std::string>& arguments);

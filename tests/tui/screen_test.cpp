@@ -1,0 +1,163 @@
+// The screen and keyboard primitives on the virtual notebook's video and keyboard BIOS.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/host/virtual_notebook.h"
+#include "tests/support/notebook.h"
+#include "tui/keyboard.h"
+#include "tui/layout.h"
+#include "tui/screen.h"
+
+namespace {
+
+std::string RowText(uint8_t page, uint8_t row, uint8_t from, uint8_t count)
+{
+    std::string text;
+    for (uint8_t c = from; c < from + count; ++c) text += char(Notebook().Video().CharacterAt(page, row, c));
+    return text;
+}
+
+void FreshScreen(const std::vector<std::string>& profile = {})
+{
+    InstallTestNotebook(profile);
+    InitScreen();
+}
+
+TEST(PutString, ClipsAtTheRightEdgeAndNeverWraps)
+{
+    FreshScreen();
+    SetCursor(3, 75);
+    PutString("abcdefgh");
+    EXPECT_EQ(RowText(0, 3, 75, 5), "abcde");
+    EXPECT_EQ(RowText(0, 4, 0, 3), "   ") << "the row below is not touched";
+    int16_t row, column;
+    GetCursor(row, column);
+    EXPECT_EQ(column, 80) << "the cursor stands past the edge; later writes on the row are dropped";
+}
+
+TEST(PutCharRepeat, WritesNothingForZeroOrNegativeCounts)
+{
+    FreshScreen();
+    SetCursor(0, 0);
+    PutCharRepeat('x', 0);
+    PutCharRepeat('x', -3);
+    EXPECT_EQ(RowText(0, 0, 0, 2), "  ");
+    PutCharRepeat('x', 2);
+    EXPECT_EQ(RowText(0, 0, 0, 3), "xx ");
+}
+
+TEST(FillRect, FillsInTheAttributeAndLeavesTheCursorBottomLeft)
+{
+    FreshScreen();
+    SetColours(14, 3);
+    FillRect(5, 10, 5, 12, '#');
+    EXPECT_EQ(RowText(0, 5, 9, 5), " ### ");
+    EXPECT_EQ(Notebook().Video().AttributeAt(0, 5, 11), 0x3E);
+    int16_t row, column;
+    GetCursor(row, column);
+    EXPECT_EQ(row, 5);
+    EXPECT_EQ(column, 10);
+}
+
+TEST(Pages, DrawingOnThePageNotOnViewShowsOnlyAfterTheFlip)
+{
+    FreshScreen();
+    FlipWorkPage();
+    SetCursor(0, 0);
+    PutString("next");
+    EXPECT_EQ(Notebook().Video().ShownPage(), 0) << "after FlipWorkPage alone nothing on view changes";
+    EXPECT_EQ(RowText(0, 0, 0, 4), "    ");
+    FlipShownPage();
+    EXPECT_EQ(Notebook().Video().ShownPage(), 1);
+    EXPECT_EQ(RowText(1, 0, 0, 4), "next");
+}
+
+TEST(Cursor, HiddenAndShownByItsShape)
+{
+    FreshScreen();
+    HideCursor();
+    EXPECT_FALSE(Notebook().Video().CursorVisible());
+    ShowCursor();
+    EXPECT_TRUE(Notebook().Video().CursorVisible());
+    EXPECT_EQ(Notebook().Video().CursorShape(), 0x0D0E);
+}
+
+TEST(InitScreen, SelectsBackgroundIntensity)
+{
+    FreshScreen();
+    EXPECT_TRUE(Notebook().Video().BackgroundIntensity());
+    EXPECT_EQ(TextAttr, 0x07);
+}
+
+TEST(Beep, RingsTheBell)
+{
+    FreshScreen();
+    Beep();
+    Beep();
+    EXPECT_EQ(Notebook().Video().Bells(), 2);
+}
+
+TEST(ReplaceCharAt, GivesBackWhatStoodThere)
+{
+    FreshScreen();
+    SetCursor(2, 2);
+    PutChar('q');
+    EXPECT_EQ(ReplaceCharAt(2, 2, '*'), 'q');
+    EXPECT_EQ(RowText(0, 2, 2, 1), "*");
+}
+
+TEST(Keys, CharacterKeysAndTheirScanCodes)
+{
+    const struct {
+        KeyCode key;
+        bool hasChar;
+        uint8_t scan;
+    } cases[] = {
+        {0x48E0, false, 0x00},  // grey Up
+        {0x3B00, false, 0x00},  // F1
+        {0xE00D, true, 0x00},   // keypad Enter: a character, but not of the main block
+        {0x1C0D, true, 0x1C},  {0x1E61, true, 0x1E},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(KeyHasChar(c.key), c.hasChar) << std::hex << c.key;
+        EXPECT_EQ(CharKeyScan(c.key), c.scan) << std::hex << c.key;
+    }
+}
+
+TEST(Keys, StuffedKeysAreReadBackAndFlushedKeysAreGone)
+{
+    FreshScreen();
+    FlushKeys();
+    EXPECT_FALSE(KeyAvailable()) << "flushing an empty buffer returns at once";
+    StuffKey(KeyGoOn);
+    StuffKey(KeyF10);
+    ASSERT_TRUE(KeyAvailable());
+    EXPECT_EQ(ReadKey(), KeyGoOn);
+    FlushKeys();
+    EXPECT_FALSE(KeyAvailable());
+}
+
+TEST(StatusLine, ShowsTheOverrideUntilItIsClearedAndKeepsColumn79Blank)
+{
+    FreshScreen();
+    SetStatusText("68ABC.BIN");
+    DrawStatusLine("Update system BIOS");
+    EXPECT_EQ(RowText(0, 24, 1, 9), "68ABC.BIN");
+    EXPECT_EQ(RowText(0, 24, 70, 9), "\xB3 F1=Help");
+    EXPECT_EQ(RowText(0, 24, 79, 1), " ");
+    EXPECT_EQ(Notebook().Video().AttributeAt(0, 24, 79), 0x70);
+    ClearStatusText();
+    DrawStatusLine("Update system BIOS");
+    EXPECT_EQ(RowText(0, 24, 1, 18), "Update system BIOS");
+}
+
+TEST(StatusLine, OverrideKeepsItsFirst61Characters)
+{
+    FreshScreen();
+    SetStatusText(std::string(70, 'n').c_str());
+    DrawStatusLine("");
+    EXPECT_EQ(RowText(0, 24, 1, 62), std::string(61, 'n') + " ");
+}
+
+}  // namespace

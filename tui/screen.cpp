@@ -1,0 +1,167 @@
+// Screen primitives over the video BIOS (int 10h); no result of a call is examined.
+#include "tui/screen.h"
+
+#include "platform/platform.h"
+
+uint8_t TextAttr = 0x07;
+uint8_t WorkPage;
+uint8_t ShownPage;
+
+namespace {
+
+enum : uint8_t {
+    VideoVector = 0x10,
+    SetMode = 0x00,
+    SetCursorShape = 0x01,
+    SetCursorPosition = 0x02,
+    ReadCursorPosition = 0x03,
+    SelectPage = 0x05,
+    ReadCell = 0x08,
+    WriteCells = 0x09,
+    Teletype = 0x0E,
+    Palette = 0x10,
+};
+enum : uint8_t { ColourText80x25 = 0x03, ToggleIntensity = 0x03, IntensityBackgrounds = 0x00, Bell = 0x07 };
+enum : uint16_t { CursorLines13To14 = 0x0D0E, CursorOff = 0x2000 };
+
+Registers Video(uint8_t function)
+{
+    Registers regs = {};
+    regs.a.h = function;
+    return regs;
+}
+
+void CallVideo(Registers& regs) { CallInterrupt(VideoVector, regs); }
+
+void SetCursorShapeWord(uint16_t shape)
+{
+    Registers regs = Video(SetCursorShape);
+    regs.c.x = shape;
+    CallVideo(regs);
+}
+
+void WriteRepeated(uint8_t character, uint16_t count)
+{
+    Registers regs = Video(WriteCells);
+    regs.a.l = character;
+    regs.b.h = WorkPage;
+    regs.b.l = TextAttr;
+    regs.c.x = count;
+    CallVideo(regs);
+}
+
+}  // namespace
+
+void InitScreen()
+{
+    Registers mode = Video(SetMode);
+    mode.a.l = ColourText80x25;
+    CallVideo(mode);
+    Registers intensity = Video(Palette);
+    intensity.a.l = ToggleIntensity;
+    intensity.b.l = IntensityBackgrounds;
+    CallVideo(intensity);
+    TextAttr = 0x07;
+    WorkPage = 0;
+    ShownPage = 0;
+}
+
+void SetCursor(int16_t row, int16_t column)
+{
+    Registers regs = Video(SetCursorPosition);
+    regs.b.h = WorkPage;
+    regs.d.h = uint8_t(row);
+    regs.d.l = uint8_t(column);
+    CallVideo(regs);
+}
+
+void GetCursor(int16_t& row, int16_t& column)
+{
+    Registers regs = Video(ReadCursorPosition);
+    regs.b.h = WorkPage;
+    CallVideo(regs);
+    row = regs.d.h;
+    column = regs.d.l;
+}
+
+void ShowCursor() { SetCursorShapeWord(CursorLines13To14); }
+
+void HideCursor() { SetCursorShapeWord(CursorOff); }
+
+void FlipWorkPage() { WorkPage ^= 1; }
+
+void FlipShownPage()
+{
+    ShownPage ^= 1;
+    Registers regs = Video(SelectPage);
+    regs.a.l = ShownPage;
+    CallVideo(regs);
+}
+
+void FillRect(int16_t top, int16_t left, int16_t bottom, int16_t right, uint8_t character)
+{
+    for (int16_t row = top; row <= bottom; ++row) {
+        SetCursor(row, left);
+        WriteRepeated(character, uint16_t(right - left + 1));
+    }
+}
+
+void ClearRect(int16_t top, int16_t left, int16_t bottom, int16_t right) { FillRect(top, left, bottom, right, ' '); }
+
+void ClearToEndOfLine()
+{
+    int16_t row, column;
+    GetCursor(row, column);
+    ClearRect(row, column, row, LastColumn);
+    SetCursor(row, column);
+}
+
+void Beep()
+{
+    Registers regs = Video(Teletype);
+    regs.a.l = Bell;
+    CallVideo(regs);
+}
+
+void GetColours(uint8_t& foreground, uint8_t& background)
+{
+    foreground = TextAttr & 0x0F;
+    background = uint8_t(TextAttr >> 4);
+}
+
+void SetColours(uint8_t foreground, uint8_t background) { TextAttr = uint8_t(background << 4 | foreground); }
+
+uint8_t ReadChar()
+{
+    Registers regs = Video(ReadCell);
+    regs.b.h = WorkPage;
+    CallVideo(regs);
+    return regs.a.l;
+}
+
+void PutChar(uint8_t character)
+{
+    int16_t row, column;
+    GetCursor(row, column);
+    if (column > LastColumn) return;
+    WriteRepeated(character, 1);
+    SetCursor(row, int16_t(column + 1));
+}
+
+void PutCharRepeat(uint8_t character, int16_t count)
+{
+    for (int16_t i = 0; i < count; ++i) PutChar(character);
+}
+
+void PutString(const char* text)
+{
+    for (; *text != '\0'; ++text) PutChar(uint8_t(*text));
+}
+
+uint8_t ReplaceCharAt(int16_t row, int16_t column, uint8_t character)
+{
+    SetCursor(row, column);
+    const uint8_t previous = ReadChar();
+    PutChar(character);
+    return previous;
+}
