@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
 #include "tests/support/fixtures.h"
 #include "tests/support/notebook.h"
@@ -250,6 +252,107 @@ TEST(PasswordBox, TheThirtyThirdCharacterBeepsAndBackspaceOnAFullFieldErasesInPl
     EXPECT_EQ(afterTwo.Text(13, 61, 3), "*  ");
     EXPECT_EQ(afterTwo.cursorColumn, 62);
     EXPECT_TRUE(result.screens[39].Shows("Replace the current BIOS ?")) << "32 characters accepted";
+}
+
+}  // namespace
+
+namespace {
+
+std::string Golden(const std::string& name)
+{
+    std::ifstream file(std::string(QUORIN_GOLDEN_DIR) + "/" + name + ".txt", std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string DumpText(const ScreenDump& screen)
+{
+    std::string text;
+    for (const std::string& row : screen.rows) text += row + "\n";
+    for (const std::string& row : screen.attributes) text += row + "\n";
+    return text + "cursor " + std::to_string(screen.cursorRow) + " " + std::to_string(screen.cursorColumn) + " " +
+           (screen.cursorVisible ? "visible" : "hidden") + "\n";
+}
+
+// A handful of whole screens, cell by cell and attribute by attribute: the menu, the password box,
+// the refusal over it, the confirmation, and an error box.
+TEST(InteractiveScreens, MatchTheKeptDumps)
+{
+    UpdateMachine machine = OtherVendor();
+    machine.profile.push_back("setup_password = abc");
+    machine.profile.push_back("fail_write = 5 0x86");
+    const UpdateResult result = RunInteractive(machine, "Enter \"ab\" F10 Enter \"c\" F10 F10 Enter Esc");
+    ASSERT_TRUE(result.run.exited) << result.run.fault;
+    ASSERT_EQ(result.screens.size(), 11u);
+    const std::pair<size_t, const char*> kept[] = {
+        {0, "menu"}, {1, "password_box_empty"}, {4, "invalid_password"}, {7, "confirm"}, {8, "flash_error"},
+    };
+    for (const auto& [index, name] : kept) EXPECT_EQ(DumpText(result.screens[index]), Golden(name)) << name;
+}
+
+// One full redraw per change of the percentage, not one per bank: 256 banks, 0% to 99%.
+TEST(InteractiveScreens, ProgressIsRedrawnOnlyWhenItChanges)
+{
+    UpdateMachine machine = OtherVendor();
+    machine.running = ImageSpec{};
+    machine.running.version = "0F.10";
+    machine.image = ImageSpec{};
+    const UpdateResult result = RunInteractive(machine, "Enter F10 Enter Enter Esc");
+    ASSERT_TRUE(result.run.exited) << result.run.fault;
+    EXPECT_TRUE(SameBytes(result.flashAfter, result.image));
+    const size_t flips = LogLines(result.run, {"int10 05"}).size();
+    // Menu, confirmation, "Reading file...", 0% to 99%, the menu again, twice each side of the pair.
+    EXPECT_GE(flips, 100u);
+    EXPECT_LE(flips, 110u);
+}
+
+}  // namespace
+
+namespace {
+
+// Help over the password box: the box's frame dimmed (white to light grey) where it shows beside
+// the help, then the whole screen afresh.
+TEST(InteractiveMode, HelpInsideABoxDimsItsFrameThenRedrawsIt)
+{
+    UpdateMachine machine = OtherVendor();
+    machine.profile.push_back("setup_password = abc");
+    const UpdateResult result = RunInteractive(machine, "Enter F1 \"x\" Esc Esc");
+    ASSERT_TRUE(result.run.exited) << result.run.fault;
+    ASSERT_EQ(result.screens.size(), 6u);
+    EXPECT_EQ(result.screens[1].Attribute(10, 12), 0x3F) << "the password box's frame";
+    const ScreenDump& help = result.screens[2];
+    EXPECT_TRUE(help.Shows("Use the arrow keys to highlight a"));
+    EXPECT_EQ(help.Attribute(10, 12), 0x37) << "dimmed behind the help";
+    EXPECT_FALSE(result.screens[3].Shows("Use the arrow keys"));
+    EXPECT_EQ(result.screens[3].Attribute(10, 12), 0x3F) << "drawn afresh";
+}
+
+// The mailbox's buffering pass shows no percentage; the box is a row shorter while it runs.
+TEST(InteractiveMode, MailboxUpdateBuffersWithoutAPercentage)
+{
+    UpdateMachine machine = OtherVendor();
+    machine.profile.push_back("mailbox = yes");
+    const UpdateResult result = RunInteractive(machine, "Enter F10 Enter Enter Esc");
+    ASSERT_TRUE(result.run.exited) << result.run.fault;
+    EXPECT_TRUE(SameBytes(result.flashAfter, result.image));
+    EXPECT_TRUE(result.screens[2].Shows("The new BIOS will be used the"));
+}
+
+TEST(PasswordBox, DeleteOnAFullFieldAndF10WithNothingTyped)
+{
+    UpdateMachine machine = OtherVendor();
+    machine.profile.push_back("setup_password = " + std::string(32, 'q'));
+    const UpdateResult result =
+        RunInteractive(machine, "Enter F10 \"x\" \"" + std::string(32, 'q') + "\" Delete \"q\" F10 Esc Esc");
+    ASSERT_TRUE(result.run.exited) << result.run.fault;
+    EXPECT_TRUE(result.screens[2].Shows("Invalid password")) << "an empty password is verified, and refused";
+    const ScreenDump& full = result.screens[35];
+    EXPECT_EQ(full.Text(13, 32, 32), std::string(32, '*'));
+    const ScreenDump& afterDelete = result.screens[36];
+    EXPECT_EQ(afterDelete.Text(13, 63, 1), " ") << "the last character erased where the cursor stands";
+    EXPECT_EQ(afterDelete.cursorColumn, 63);
+    EXPECT_TRUE(result.screens[38].Shows("Replace the current BIOS ?"));
 }
 
 }  // namespace
