@@ -1,0 +1,68 @@
+// The boot sector: loads the rest of the harness with int 13h and enters it.
+extern "C" {
+
+// The BIOS runs this at 0000:7C00 with the boot drive in DL. It moves to segment 07C0h (CS = DS = ES
+// = SS, as the binding expects), reads sectors 1 to __load_sectors one at a time to 07C0:0200 (sector
+// n of a 1.44 MB floppy: cylinder n / 36, head n / 18 % 2, sector n % 18 + 1) and jumps to the entry.
+// A failed read says so on port E9h and ends Bochs.
+__attribute__((naked, section(".text.boot"))) void BootSector()
+{
+    asm("cli\n\t"
+        "ljmpw $0x07C0, $1f\n"
+        "1:\n\t"
+        "movw %cs, %ax\n\t"
+        "movw %ax, %ds\n\t"
+        "movw %ax, %es\n\t"
+        "movw %ax, %ss\n\t"
+        "movl $__stack_top, %esp\n\t"
+        "sti\n\t"
+        "cld\n\t"
+        "movw %dx, %bp\n\t"
+        "movw $1, %di\n\t"
+        "movw $0x200, %bx\n"
+        "2:\n\t"
+        "cmpw $__load_sectors, %di\n\t"
+        "ja 4f\n\t"
+        "movw %di, %ax\n\t"
+        "movb $18, %cl\n\t"
+        "divb %cl\n\t"
+        "movb %ah, %cl\n\t"
+        "incb %cl\n\t"
+        "movb %al, %ch\n\t"
+        "shrb $1, %ch\n\t"
+        "movw %bp, %dx\n\t"
+        "movb %al, %dh\n\t"
+        "andb $1, %dh\n\t"
+        "movw $0x0201, %ax\n\t"
+        "int $0x13\n\t"
+        "jc 3f\n\t"
+        "addw $512, %bx\n\t"
+        "incw %di\n\t"
+        "jmp 2b\n"
+        "3:\n\t"
+        "movw $7f, %si\n\t"
+        "movw $0xE9, %dx\n"
+        "5:\n\t"
+        "lodsb\n\t"
+        "testb %al, %al\n\t"
+        "jz 6f\n\t"
+        "outb %al, %dx\n\t"
+        "jmp 5b\n"
+        "6:\n\t"
+        "movw $0x8900, %dx\n"
+        "8:\n\t"
+        "lodsb\n\t"
+        "testb %al, %al\n\t"
+        "jz 9f\n\t"
+        "outb %al, %dx\n\t"
+        "jmp 8b\n"
+        "9:\n\t"
+        "hlt\n\t"
+        "jmp 9b\n"
+        "4:\n\t"
+        "jmp HarnessEntry\n"
+        "7:\n\t"
+        ".asciz \"boot: disk read failed\\n\"\n\t"
+        ".asciz \"Shutdown\"");
+}
+}
