@@ -1,8 +1,10 @@
 // Starting the companion tools from Belvane's own folder.
 #include "tool_start.h"
 
-#include <shellapi.h>
+// shellapi.h needs windows.h before it.
 #include <windows.h>
+
+#include <shellapi.h>
 
 std::wstring ToolPath(const Tool& tool)
 {

@@ -1,5 +1,7 @@
 // Flat real mode: GS, DS and ES get a 4 GB limit through a brief trip into protected mode; physical
 // access through GS, bulk moves through DS and ES.
+#include "platform/dos/flat_mode.h"
+
 #include "platform/dos/segment_limit.h"
 #include "platform/platform.h"
 
@@ -11,6 +13,7 @@ const uint8_t FastResetBit = 0x01;
 
 // What port 92h held before flat mode opened A20; put back on leaving, as DOS expects A20 unchanged.
 uint8_t fastA20BeforeFlat;
+bool flatModeOn;
 
 void DisableInterruptsForSwitch()
 {
@@ -37,7 +40,16 @@ void SetFlatMode(bool on)
         OutPort8(FastA20Port, fastA20BeforeFlat & uint8_t(~FastResetBit));
     }
     LoadSegmentLimit(SegmentRegister::GsDsEs, on ? SegmentLimit::Flat4GB : SegmentLimit::Real64KB);
+    flatModeOn = on;
     EnableInterruptsAfterSwitch();
+}
+
+void RenewFlatLimits()
+{
+    if (!flatModeOn) return;
+    const uint32_t flags = DisableInterrupts();
+    LoadSegmentLimit(SegmentRegister::GsDsEs, SegmentLimit::Flat4GB);
+    RestoreInterrupts(flags);
 }
 
 uint8_t ReadPhysByte(uint32_t address)

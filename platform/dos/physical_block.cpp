@@ -1,5 +1,6 @@
 // Bulk physical access: one 32-bit string instruction (or one tight loop) per range, with DS and ES
 // at segment 0 and the 4 GB limits flat real mode gave them.
+#include "platform/dos/flat_mode.h"
 #include "platform/dos/near_pointer.h"
 #include "platform/platform.h"
 
@@ -17,6 +18,7 @@ uint32_t ProgramLinear(const void* pointer)
 
 void CopyPhysical(uint32_t destination, uint32_t source, uint32_t count)
 {
+    RenewFlatLimits();
     // DS:ESI to ES:EDI, dwords then the bytes left, DS and ES put back after.
     asm volatile(
         "pushw %%ds\n\t"
@@ -39,6 +41,7 @@ void CopyPhysical(uint32_t destination, uint32_t source, uint32_t count)
 
 bool SamePhysical(uint32_t a, uint32_t b, uint32_t count)
 {
+    RenewFlatLimits();
     uint8_t same;
     // REPE CMPSD over the dwords, then over the bytes left; ZF stays set only when all agree.
     asm volatile(
@@ -68,6 +71,7 @@ bool SamePhysical(uint32_t a, uint32_t b, uint32_t count)
 
 uint32_t SumPhysicalDwords(uint32_t address, uint32_t count)
 {
+    RenewFlatLimits();
     uint32_t sum = 0;
     // ADD of each dword at DS = 0 plus ESI; the loop stays inside the asm.
     asm volatile(
@@ -91,6 +95,7 @@ uint32_t SumPhysicalDwords(uint32_t address, uint32_t count)
 
 void FillPhysical(uint32_t address, uint8_t value, uint32_t count)
 {
+    RenewFlatLimits();
     // STOSB over ES:EDI with ES = 0.
     asm volatile(
         "pushw %%es\n\t"
