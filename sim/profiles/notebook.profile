@@ -1,4 +1,5 @@
-# The bundled virtual notebook: a supported board on AC power with the block path (no mailbox).
+# The bundled virtual notebook: a supported board on AC power with the block path (no mailbox), 1 MB
+# of flash, no setup password. Copy it to describe another notebook; see also the other profiles here.
 # Every key and its default: sim/machine_profile.cpp, the keys below explained in sim/machine_profile.h.
 # Numbers are decimal or 0x hexadecimal; '#' starts a comment anywhere on a line.
 
@@ -8,9 +9,11 @@ cpu_vendor = GenuineIntel
 apm = yes
 ac_line = 1                # 0 battery, 1 on-line, 2 backup, 255 not reported
 regions = yes
-region1 = 0x000000 0x010000
-region2 = 0x010000 0x0D0000
-region4 = 0x0F0000 0x010000 # the custom logo area
+region1 = 0x000000 0x010000  # holds the probe words at 0x008000
+region2 = 0x010000 0x0C0000
+# The custom logo area, which an update keeps unless /f is given. It lies away from the identity header
+# and the key trailer near the end: kept there, they would stay as they were (no new version, no key check).
+region4 = 0x0D0000 0x010000
 region2_compare = yes
 mailbox = no
 flash_size = 0x100000      # 1 MB

@@ -15,7 +15,9 @@ TEST(QuorinMakeImageTool, DefaultsMakeTheBundledNotebooksImage)
     const std::string output = TestFolder() + "68ABC.BIN";
     const ToolRun run = RunTool(QUORIN_IMAGE_TOOL, {output});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.output, "quorin-make-image: wrote " + output +
+                              ": 1048576 bytes, header at 0x0FFFC0 ($SIG 0F.20 68ABC), no marker, trailer 0x00, "
+                              "no logo area, seed 1\n");
     const std::vector<uint8_t> image = ReadFile(output);
     ASSERT_EQ(image.size(), 0x100000u);
     const std::string header(image.begin() + 0xFFFC0, image.begin() + 0xFFFE0);
@@ -89,22 +91,28 @@ TEST(QuorinMakeImageTool, ExitCodesAndNoFileWhenRefused)
     const std::string folder = TestFolder();
     const std::string unwritable = folder + "no such folder/68ABC.BIN";
     const Case cases[] = {
-        {{}, 2, "usage: quorin-make-image"},
-        {{"OUT", "OUT"}, 2, "usage: quorin-make-image"},
-        {{"--colour=red", "OUT"}, 2, "usage: quorin-make-image"},
-        {{"--size", "OUT"}, 2, "usage: quorin-make-image"},
-        {{"--size=1M", "OUT"}, 2, "usage: quorin-make-image"},
-        {{"--size=0x", "OUT"}, 2, "usage: quorin-make-image"},
-        {{"--size=0x100000000", "OUT"}, 2, "usage: quorin-make-image"},
-        {{"--trailer=256", "OUT"}, 2, "usage: quorin-make-image"},
-        {{"--marker-flags=0x10000", "OUT"}, 2, "usage: quorin-make-image"},
-        {{"--marker=middle", "OUT"}, 2, "usage: quorin-make-image"},
-        {{"--probe-words=1,2,3", "OUT"}, 2, "usage: quorin-make-image"},
-        {{"--probe-words=1,2,3,4,5", "OUT"}, 2, "usage: quorin-make-image"},
-        {{"--size=0x20800", "OUT"}, 1, "quorin-make-image: image size must be a non-zero multiple of 4096"},
-        {{"--header-offset=0xFFFE1", "OUT"}, 1, "quorin-make-image: header lies beyond the image"},
-        {{"--logo-start=0xF8000", "--logo-size=0x8001", "OUT"}, 1, "quorin-make-image: logo lies beyond the image"},
-        {{"--family=68ABCD", "OUT"}, 1, "quorin-make-image: family has the wrong length"},
+        {{}, 2, "quorin-make-image: OUTPUT is needed"},
+        {{"OUT", "OUT"}, 2, "quorin-make-image: only one OUTPUT can be written"},
+        {{"--colour=red", "OUT"}, 2, "quorin-make-image: unknown option --colour\n"},
+        {{"--famly=68ABC", "OUT"}, 2, "quorin-make-image: unknown option --famly; did you mean --family?"},
+        {{"--size", "OUT"}, 2, "quorin-make-image: --size needs =VALUE; it takes a number of bytes"},
+        {{"--size=2M", "OUT"}, 2, "quorin-make-image: --size=2M: --size takes a number of bytes, decimal or 0x"},
+        {{"--size=0x", "OUT"}, 2, "quorin-make-image: --size=0x: --size takes a number of bytes"},
+        {{"--size=0x100000000", "OUT"}, 2, "--size=0x100000000: --size takes a number of bytes"},
+        {{"--trailer=256", "OUT"}, 2, "--trailer=256: --trailer takes a number from 0 to 255"},
+        {{"--marker-flags=0x10000", "OUT"}, 2, "--marker-flags takes a 16-bit number"},
+        {{"--marker=middle", "OUT"}, 2, "--marker=middle: --marker takes none, start or 8000"},
+        {{"--probe-words=1,2,3", "OUT"}, 2, "--probe-words takes four 32-bit numbers with commas between them"},
+        {{"--probe-words=1,2,3,4,5", "OUT"}, 2, "--probe-words takes four 32-bit numbers"},
+        {{"--size=0x20800", "OUT"}, 1, "quorin-make-image: image size 133120 is no non-zero multiple of 4096"},
+        {{"--header-offset=0xFFFE1", "OUT"},
+         1,
+         "quorin-make-image: header (0x0FFFE1 up to 0x100001) lies beyond the image's end at 0x100000"},
+        {{"--logo-start=0xF8000", "--logo-size=0x8001", "OUT"},
+         1,
+         "quorin-make-image: logo (0x0F8000 up to 0x100001) lies beyond the image's end at 0x100000"},
+        {{"--family=68ABCD", "OUT"}, 1, "quorin-make-image: family \"68ABCD\" has 6 characters; it takes up to 5"},
+        {{"--tag=$SI", "OUT"}, 1, "quorin-make-image: tag \"$SI\" has 3 characters; it takes exactly 4"},
         {{unwritable}, 1, "quorin-make-image: cannot write " + unwritable},
     };
     const std::string output = folder + "68ABC.BIN";

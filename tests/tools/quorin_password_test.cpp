@@ -32,8 +32,8 @@ TEST(QuorinPasswordTool, WritesEitherFormFromTheArgumentOrTheFirstInputLine)
         {{"--plain", "OUT", "-"}, Password + "\r\n", PasswordFileWithoutHeader(Password)},
         {{"OUT", "-"}, Password, PasswordFileWithHeader(Password)},
         {{"OUT", "-"}, "first\nsecond\n", PasswordFileWithHeader("first")},
-        {{"OUT", "-"}, "", PasswordFileWithHeader("")},
-        {{"--plain", "OUT", "-"}, "\n", PasswordFileWithoutHeader("")},
+        {{"--empty", "OUT", "-"}, "", PasswordFileWithHeader("")},
+        {{"--plain", "OUT", "--empty", "-"}, "\n", PasswordFileWithoutHeader("")},
     };
     const std::string output = TestFolder() + "pw.bin";
     for (const Case& c : cases) {
@@ -61,11 +61,15 @@ TEST(QuorinPasswordTool, ExitCodesAndNoFileWhenRefused)
         {{}, "", 2, "usage: quorin-password"},
         {{"OUT"}, "", 2, "usage: quorin-password"},
         {{"OUT", Password, "extra"}, "", 2, "usage: quorin-password"},
-        {{"--header", "OUT", Password}, "", 2, "usage: quorin-password"},
+        {{"--header", "OUT", Password}, "", 2, "unknown option --header"},
         {{"OUT", std::string(33, 'x')}, "", 1, "longer than the 32 characters"},
         {{"--plain", "OUT", std::string(67, 'x')}, "", 1, "longer than the 66 characters"},
         {{"OUT", "-"}, "caf\xC3\xA9\n", 1, "above 7Fh"},
         {{unwritable, Password}, "", 1, "cannot write " + unwritable},
+        {{"OUT", "-"}, "", 1, "the password is empty; --empty writes"},
+        {{"OUT", "-"}, "\r\n", 1, "the password is empty; --empty writes"},
+        {{"--plain", "OUT", ""}, "", 1, "the password is empty; --empty writes"},
+        {{"--empty=yes", "OUT", Password}, "", 2, "unknown option --empty=yes"},
     };
     const std::string output = folder + "pw.bin";
     for (const Case& c : cases) {
@@ -110,6 +114,21 @@ TEST(QuorinPasswordTool, NeverPrintsAnyPartOfThePassword)
         for (size_t i = 0; i + 4 <= Password.size(); ++i)
             EXPECT_EQ(printed.find(Password.substr(i, 4)), std::string::npos) << printed;
     }
+}
+
+TEST(QuorinPasswordTool, RefusesAnExistingFileUnlessForced)
+{
+    const std::string output = TestFolder() + "pw.bin";
+    const std::vector<uint8_t> earlier = {'k', 'e', 'p', 't'};
+    WriteFile(TestFolder(), "pw.bin", earlier);
+    const ToolRun refused = RunPasswordTool({"OUT", Password}, "", output);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.output.find(output + " exists; --force replaces it"), std::string::npos) << refused.output;
+    EXPECT_TRUE(SameBytes(ReadFile(output), earlier));
+
+    const ToolRun forced = RunPasswordTool({"--force", "OUT", Password}, "", output);
+    EXPECT_EQ(forced.exitCode, 0) << forced.output;
+    EXPECT_TRUE(SameBytes(ReadFile(output), PasswordFileWithHeader(Password)));
 }
 
 }  // namespace

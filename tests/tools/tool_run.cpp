@@ -29,6 +29,12 @@ std::string TestFolder()
     return folder + "/";
 }
 
+std::string FreshTestFolder()
+{
+    std::filesystem::remove_all(TestFolder());
+    return TestFolder();
+}
+
 std::vector<std::string> WithOutput(std::vector<std::string> arguments, const std::string& output)
 {
     for (std::string& argument : arguments)

@@ -11,6 +11,8 @@ struct ToolRun {
 
 // A folder of the running test alone, ending in '/': ctest runs tests side by side.
 std::string TestFolder();
+// The same folder emptied of what an earlier run of the test left there.
+std::string FreshTestFolder();
 
 // `arguments` with each "OUT" replaced by `output`, for tables that name the output file.
 std::vector<std::string> WithOutput(std::vector<std::string> arguments, const std::string& output);

@@ -2,6 +2,7 @@
 #include "tools/image_file/image_builder.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -67,10 +68,18 @@ void PutText(std::vector<uint8_t>& bytes, size_t offset, const std::string& text
     std::copy(text.begin(), text.end(), bytes.begin() + offset);
 }
 
+std::string Hex(uint64_t value)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%06llX", static_cast<unsigned long long>(value));
+    return text;
+}
+
 void CheckFits(const ImageSpec& spec)
 {
     if (spec.size == 0 || spec.size % BankSize != 0)
-        throw std::invalid_argument("image size must be a non-zero multiple of 4096");
+        throw std::invalid_argument("image size " + std::to_string(spec.size) +
+                                    " is no non-zero multiple of 4096 (0x1000)");
     struct Part {
         const char* name;
         uint64_t start;
@@ -84,7 +93,9 @@ void CheckFits(const ImageSpec& spec)
     };
     for (const Part& part : parts)
         if (part.start + part.length > spec.size)
-            throw std::invalid_argument(std::string(part.name) + " lies beyond the image");
+            throw std::invalid_argument(std::string(part.name) + " (" + Hex(part.start) + " up to " +
+                                        Hex(part.start + part.length) + ") lies beyond the image's end at " +
+                                        Hex(spec.size));
     struct Text {
         const char* name;
         const std::string& text;
@@ -94,7 +105,10 @@ void CheckFits(const ImageSpec& spec)
     const Text texts[] = {{"tag", spec.tag, 4, 4}, {"family", spec.family, 0, 5}, {"version", spec.version, 0, 5}};
     for (const Text& text : texts)
         if (text.text.size() < text.shortest || text.text.size() > text.longest)
-            throw std::invalid_argument(std::string(text.name) + " has the wrong length");
+            throw std::invalid_argument(std::string(text.name) + " \"" + text.text + "\" has " +
+                                        std::to_string(text.text.size()) + " characters; it takes " +
+                                        (text.shortest == text.longest ? "exactly " : "up to ") +
+                                        std::to_string(text.longest));
 }
 
 }  // namespace

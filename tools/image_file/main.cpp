@@ -1,4 +1,5 @@
 // quorin-make-image: writes a raw BIOS image file for Quorin from a few fields.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +40,7 @@ const char UsageText[] =
 
 struct Arguments {
     bool valid = true;
+    std::string problem;  // the first thing wrong with the arguments
     bool help = false;
     ImageSpec spec;
     std::optional<uint32_t> headerOffset;  // unset: 64 bytes below the end, whatever the size
@@ -106,35 +108,72 @@ bool SetProbeWords(const std::string& text, std::array<uint32_t, 4>& words)
 
 struct Option {
     const char* name;
+    const char* accepts;  // said when the value is refused
     bool (*set)(const std::string& value, Arguments& arguments);
 };
 
+// clang-format off
 const Option Options[] = {
-    {"--size", [](const std::string& v, Arguments& a) { return SetNumber(v, a.spec.size); }},
-    {"--header-offset", [](const std::string& v, Arguments& a) { return SetNumber(v, a.headerOffset.emplace()); }},
-    {"--family", [](const std::string& v, Arguments& a) { return SetText(v, a.spec.family); }},
-    {"--version", [](const std::string& v, Arguments& a) { return SetText(v, a.spec.version); }},
-    {"--tag", [](const std::string& v, Arguments& a) { return SetText(v, a.spec.tag); }},
-    {"--marker", [](const std::string& v, Arguments& a) { return SetMarkerPlace(v, a.spec.marker.place); }},
-    {"--marker-flags", [](const std::string& v, Arguments& a) { return SetNumber(v, a.spec.marker.flags); }},
-    {"--region1-start", [](const std::string& v, Arguments& a) { return SetNumber(v, a.spec.region1Start); }},
-    {"--probe-words", [](const std::string& v, Arguments& a) { return SetProbeWords(v, a.spec.probeWords); }},
-    {"--trailer", [](const std::string& v, Arguments& a) { return SetNumber(v, a.spec.trailer); }},
-    {"--logo-start", [](const std::string& v, Arguments& a) { return SetNumber(v, a.spec.logo.start); }},
-    {"--logo-size", [](const std::string& v, Arguments& a) { return SetNumber(v, a.spec.logo.size); }},
-    {"--seed", [](const std::string& v, Arguments& a) { return SetNumber(v, a.spec.seed); }},
-    {"--file-length", [](const std::string& v, Arguments& a) { return SetNumber(v, a.spec.fileLength.emplace()); }},
+    {"--size", "a number of bytes, decimal or 0x hexadecimal (0x100000, 1048576)",
+     [](const std::string& v, Arguments& a) { return SetNumber(v, a.spec.size); }},
+    {"--header-offset", "a number, decimal or 0x hexadecimal",
+     [](const std::string& v, Arguments& a) { return SetNumber(v, a.headerOffset.emplace()); }},
+    {"--family", "text", [](const std::string& v, Arguments& a) { return SetText(v, a.spec.family); }},
+    {"--version", "text", [](const std::string& v, Arguments& a) { return SetText(v, a.spec.version); }},
+    {"--tag", "text", [](const std::string& v, Arguments& a) { return SetText(v, a.spec.tag); }},
+    {"--marker", "none, start or 8000",
+     [](const std::string& v, Arguments& a) { return SetMarkerPlace(v, a.spec.marker.place); }},
+    {"--marker-flags", "a 16-bit number, decimal or 0x hexadecimal",
+     [](const std::string& v, Arguments& a) { return SetNumber(v, a.spec.marker.flags); }},
+    {"--region1-start", "a number, decimal or 0x hexadecimal",
+     [](const std::string& v, Arguments& a) { return SetNumber(v, a.spec.region1Start); }},
+    {"--probe-words", "four 32-bit numbers with commas between them, such as 0xFFFFFFFF,0,0,0",
+     [](const std::string& v, Arguments& a) { return SetProbeWords(v, a.spec.probeWords); }},
+    {"--trailer", "a number from 0 to 255",
+     [](const std::string& v, Arguments& a) { return SetNumber(v, a.spec.trailer); }},
+    {"--logo-start", "a number, decimal or 0x hexadecimal",
+     [](const std::string& v, Arguments& a) { return SetNumber(v, a.spec.logo.start); }},
+    {"--logo-size", "a number, decimal or 0x hexadecimal",
+     [](const std::string& v, Arguments& a) { return SetNumber(v, a.spec.logo.size); }},
+    {"--seed", "a number, decimal or 0x hexadecimal",
+     [](const std::string& v, Arguments& a) { return SetNumber(v, a.spec.seed); }},
+    {"--file-length", "a number, decimal or 0x hexadecimal",
+     [](const std::string& v, Arguments& a) { return SetNumber(v, a.spec.fileLength.emplace()); }},
 };
+// clang-format on
 
-// An option is "--NAME=VALUE"; an unknown name or a malformed value makes the arguments invalid.
-bool ApplyOption(const std::string& argument, Arguments& arguments)
+// Edits that turn one name into the other, to name the option a typo meant.
+size_t Distance(const std::string& a, const std::string& b)
+{
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// An option is "--NAME=VALUE". Returns why it is refused, or "".
+std::string ApplyOption(const std::string& argument, Arguments& arguments)
 {
     const size_t equals = argument.find('=');
-    if (equals == std::string::npos) return false;
     const std::string name = argument.substr(0, equals);
+    for (const Option& option : Options) {
+        if (name != option.name) continue;
+        if (equals == std::string::npos) return name + " needs =VALUE; it takes " + option.accepts;
+        if (option.set(argument.substr(equals + 1), arguments)) return "";
+        return argument + ": " + name + " takes " + option.accepts;
+    }
+    std::string refusal = "unknown option " + name;
     for (const Option& option : Options)
-        if (name == option.name) return option.set(argument.substr(equals + 1), arguments);
-    return false;
+        if (Distance(name, option.name) <= 2) return refusal + "; did you mean " + option.name + "?";
+    return refusal;
 }
 
 Arguments ParseArguments(int argc, char** argv)
@@ -143,12 +182,38 @@ Arguments ParseArguments(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--help") arguments.help = true;
-        else if (argument.rfind("--", 0) == 0) arguments.valid = ApplyOption(argument, arguments) && arguments.valid;
-        else arguments.positional.push_back(argument);
+        else if (argument.rfind("--", 0) == 0) {
+            const std::string refusal = ApplyOption(argument, arguments);
+            if (!refusal.empty() && arguments.problem.empty()) arguments.problem = refusal;
+        } else arguments.positional.push_back(argument);
     }
-    if (arguments.positional.size() != 1) arguments.valid = false;
+    if (arguments.problem.empty() && arguments.positional.size() != 1)
+        arguments.problem = arguments.positional.empty() ? "OUTPUT is needed" : "only one OUTPUT can be written";
+    arguments.valid = arguments.problem.empty();
     arguments.spec.headerOffset = arguments.headerOffset.value_or(arguments.spec.size - HeaderBelowEnd);
     return arguments;
+}
+
+std::string Hex(uint32_t value, int digits)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%0*X", digits, value);
+    return text;
+}
+
+// One line of what the file holds.
+std::string Summary(const ImageSpec& spec, size_t length)
+{
+    std::string text = std::to_string(length) + " bytes";
+    if (length != spec.size) text += " (image " + std::to_string(spec.size) + ")";
+    text += ", header at " + Hex(spec.headerOffset, 6) + " (" + spec.tag + " " + spec.version + " " + spec.family + ")";
+    static const char* const Places[] = {"no marker", "marker at 0", "marker at 0x8000"};  // by MarkerPlace
+    text += ", " + std::string(Places[size_t(spec.marker.place)]);
+    if (spec.marker.place != MarkerPlace::None) text += " flags " + Hex(spec.marker.flags, 4);
+    text += ", trailer " + Hex(spec.trailer, 2);
+    if (spec.logo.size == 0) text += ", no logo area";
+    else text += ", logo " + Hex(spec.logo.start, 6) + "+" + Hex(spec.logo.size, 6);
+    return text + ", seed " + std::to_string(spec.seed);
 }
 
 }  // namespace
@@ -161,7 +226,8 @@ int main(int argc, char** argv)
         return Written;
     }
     if (!arguments.valid) {
-        std::fputs(UsageText, stderr);
+        std::fprintf(stderr, "quorin-make-image: %s\n(quorin-make-image --help lists the options)\n",
+                     arguments.problem.c_str());
         return BadUsage;
     }
     const std::string& output = arguments.positional[0];
@@ -176,5 +242,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "quorin-make-image: cannot write %s: %s\n", output.c_str(), std::strerror(error));
         return Failed;
     }
+    std::printf("quorin-make-image: wrote %s: %s\n", output.c_str(), Summary(arguments.spec, image.size()).c_str());
     return Written;
 }

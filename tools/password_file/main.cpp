@@ -1,4 +1,6 @@
 // quorin-password: writes the scrambled password file that Quorin reads with /P. Never prints the password.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -13,12 +15,14 @@ namespace {
 enum ExitCode { Written = 0, Failed = 1, BadUsage = 2 };
 
 const char UsageText[] =
-    "usage: quorin-password [--plain] OUTPUT -\n"
-    "       quorin-password [--plain] OUTPUT PASSWORD\n"
+    "usage: quorin-password [--plain] [--empty] [--force] OUTPUT -\n"
+    "       quorin-password [--plain] [--empty] [--force] OUTPUT PASSWORD\n"
     "Writes OUTPUT, a password file for Quorin's /P switch.\n"
     "  -         read the password from the first line of standard input (keeps it out of the process list)\n"
     "  PASSWORD  take the password from the command line\n"
     "  --plain   write the form without header (up to 66 characters; with the header, up to 32)\n"
+    "  --empty   allow an empty password (otherwise refused: an empty line is more often a slip)\n"
+    "  --force   replace OUTPUT when it exists (otherwise refused)\n"
     "Only 7-bit characters can be stored.\n";
 
 struct RefusalText {
@@ -35,6 +39,9 @@ const RefusalText RefusalTexts[] = {
 struct Arguments {
     bool valid = true;
     bool help = false;
+    bool allowEmpty = false;
+    bool overwrite = false;
+    std::string problem;  // the first thing wrong with the arguments
     PasswordFileForm form = PasswordFileForm::WithHeader;
     std::vector<std::string> positional;
 };
@@ -46,10 +53,15 @@ Arguments ParseArguments(int argc, char** argv)
         const std::string argument = argv[i];
         if (argument == "--plain") arguments.form = PasswordFileForm::WithoutHeader;
         else if (argument == "--help") arguments.help = true;
-        else if (argument.rfind("--", 0) == 0) arguments.valid = false;
+        else if (argument == "--empty") arguments.allowEmpty = true;
+        else if (argument == "--force") arguments.overwrite = true;
+        else if (argument.rfind("--", 0) == 0 && arguments.problem.empty())
+            arguments.problem = "unknown option " + argument + "; the options are --plain, --empty and --force";
         else arguments.positional.push_back(argument);
     }
-    if (arguments.positional.size() != 2) arguments.valid = false;
+    if (arguments.problem.empty() && arguments.positional.size() != 2)
+        arguments.problem = "OUTPUT and the password (or - for standard input) are needed, and nothing else";
+    arguments.valid = arguments.problem.empty();
     return arguments;
 }
 
@@ -80,11 +92,19 @@ int main(int argc, char** argv)
         return Written;
     }
     if (!arguments.valid) {
-        std::fputs(UsageText, stderr);
+        std::fprintf(stderr, "quorin-password: %s\n%s", arguments.problem.c_str(), UsageText);
         return BadUsage;
     }
     const std::string& output = arguments.positional[0];
+    if (!arguments.overwrite && access(output.c_str(), F_OK) == 0) {
+        std::fprintf(stderr, "quorin-password: %s exists; --force replaces it\n", output.c_str());
+        return Failed;
+    }
     const std::string password = arguments.positional[1] == "-" ? FirstLineOfInput() : arguments.positional[1];
+    if (password.empty() && !arguments.allowEmpty) {
+        std::fprintf(stderr, "quorin-password: the password is empty; --empty writes a file for an empty password\n");
+        return Failed;
+    }
 
     const PasswordFileBytes file = BuildPasswordFile(password, arguments.form);
     if (file.refusal != PasswordFileRefusal::None) {

@@ -1,0 +1,190 @@
+// scripts/run-in-dosbox and the update key of quorin-make-key, run as a user runs them: the real
+// QUORIN.COM in DOSBox with FWSIM.COM resident on the bundled 2 MB notebook with a setup password.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/fixtures.h"
+#include "tests/tools/tool_run.h"
+
+namespace {
+
+const std::string Profile = QUORIN_SOURCE_DIR "/sim/profiles/notebook-2mb-password.profile";
+const uint32_t FlashSize = 0x200000;
+const uint32_t LogoStart = 0x1C0000, LogoSize = 0x20000;  // the profile's region 4, kept by an update
+
+ImageSpec Bios(const std::string& version, uint32_t seed)
+{
+    ImageSpec spec;
+    spec.size = FlashSize;
+    spec.headerOffset = FlashSize - 64;
+    spec.family = "71BDE";
+    spec.version = version;
+    spec.seed = seed;
+    spec.logo = {LogoStart, LogoSize};
+    return spec;
+}
+
+// The script finds the programs in this build and builds nothing itself.
+ToolRun RunScript(const std::vector<std::string>& arguments)
+{
+    setenv("QUORIN_BUILD_DIR", QUORIN_BUILD_DIR, 1);
+    setenv("QUORIN_NO_BUILD", "1", 1);
+    return RunTool(QUORIN_SOURCE_DIR "/scripts/run-in-dosbox", arguments);
+}
+
+std::string Text(const std::string& path)
+{
+    const std::vector<uint8_t> bytes = ReadFile(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+struct Notebook {
+    std::string folder = FreshTestFolder();
+    std::vector<uint8_t> running = BuildImage(Bios("0F.0C", 1));
+    std::vector<uint8_t> image = BuildImage(Bios("0F.10", 2));
+    std::string flash = WriteFile(folder, "running.bin", running);
+    std::string imagePath = WriteFile(folder, "bios 0f10.bin", image);
+    std::string password = WriteFile(folder, "PW.BIN", PasswordFileWithHeader("fleet42"));
+    // The image with the running BIOS's logo area: what an update leaves in the flash.
+    std::vector<uint8_t> Updated() const
+    {
+        std::vector<uint8_t> flash = image;
+        std::copy(running.begin() + LogoStart, running.begin() + LogoStart + LogoSize, flash.begin() + LogoStart);
+        return flash;
+    }
+};
+
+TEST(RunInDosbox, UpdatesA2MbNotebookWithAPasswordFile)
+{
+    const Notebook notebook;
+    const std::string out = notebook.folder + "out";
+    const ToolRun run = RunScript({"--machine=" + Profile, "--flash=" + notebook.flash, "--image=" + notebook.imagePath,
+                                   "--password=" + notebook.password, out, "/U"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("run-in-dosbox: QUORIN.COM /U /P PW.BIN (DOSBox, FWSIM.COM resident)\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("FWSIM: resident; flash 2097152 bytes"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\rBIOS image was updated from 71BDE.BIN (F.10)\r\n"), std::string::npos) << run.output;
+    EXPECT_EQ(Text(out + "/EXITCODE.TXT"), "exit code 0\n");
+    EXPECT_TRUE(SameBytes(ReadFile(out + "/FLASH.BIN"), notebook.Updated()));
+    const std::string log = Text(out + "/FWSIM.LOG");
+    EXPECT_NE(log.find("int15 E822 ebx=00000006"), std::string::npos) << "the password was verified";
+    EXPECT_EQ(log.find("int16"), std::string::npos) << "nobody was asked for a key";
+    EXPECT_NE(Text(out + "/CONSOLE.TXT").find("Reading file..."), std::string::npos);
+    // The user's files stay as they were.
+    EXPECT_TRUE(SameBytes(ReadFile(notebook.flash), notebook.running));
+    EXPECT_TRUE(SameBytes(ReadFile(notebook.imagePath), notebook.image));
+}
+
+// Without /P the password is asked at the console; the key script types it.
+TEST(RunInDosbox, TypesThePasswordFromAKeyScript)
+{
+    const Notebook notebook;
+    const std::string keys = WriteFile(
+        notebook.folder, "keys.txt", {'"', 'f', 'l', 'e', 'e', 't', '4', '2', '"', ' ', 'E', 'n', 't', 'e', 'r', '\n'});
+    const std::string out = notebook.folder + "out";
+    const ToolRun run = RunScript(
+        {"--machine=" + Profile, "--flash=" + notebook.flash, "--image=" + notebook.imagePath, "--keys=" + keys, out});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Enter setup password: *******\r\n"), std::string::npos) << run.output;
+    EXPECT_TRUE(SameBytes(ReadFile(out + "/FLASH.BIN"), notebook.Updated()));
+}
+
+TEST(RunInDosbox, EndsDosboxWhenTheFirmwareCyclesThePower)
+{
+    const Notebook notebook;
+    const std::string out = notebook.folder + "out";
+    const ToolRun run = RunScript({"--machine=" + Profile, "--flash=" + notebook.flash, "--image=" + notebook.imagePath,
+                                   "--password=" + notebook.password, out, "/U", "/C", "--timeout=120"});
+    EXPECT_EQ(run.exitCode, 96) << run.output;
+    EXPECT_EQ(Text(out + "/EXITCODE.TXT"), "no exit: the firmware cycled the power\n");
+    const std::string log = Text(out + "/FWSIM.LOG");
+    EXPECT_EQ(log.substr(log.rfind("power")), "power cycle\r\n");
+    EXPECT_TRUE(SameBytes(ReadFile(out + "/FLASH.BIN"), notebook.Updated()));
+}
+
+TEST(RunInDosbox, StopsWithFwsimsReasonWhenItRefusesToLoad)
+{
+    const Notebook notebook;
+    // A mailbox where FWSIM keeps the flash: the host build runs it, FWSIM does not.
+    std::string text = Text(Profile) + "mailbox = yes\nmailbox_address = 0x02210000\n";
+    const std::string profile =
+        WriteFile(notebook.folder, "mailbox.profile", std::vector<uint8_t>(text.begin(), text.end()));
+    const std::string out = notebook.folder + "out";
+    const ToolRun run = RunScript({"--machine=" + profile, "--flash=" + notebook.flash, "--image=" + notebook.imagePath,
+                                   "--password=" + notebook.password, out});
+    EXPECT_EQ(run.exitCode, 94) << run.output;
+    EXPECT_NE(run.output.find("FWSIM: the mailbox address lies in the simulator's flash stores\n"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(Text(out + "/EXITCODE.TXT"), "FWSIM refused to load; Quorin was not started\n");
+    EXPECT_FALSE(FileExists(out + "/CONSOLE.TXT")) << "Quorin was started";
+    EXPECT_TRUE(SameBytes(ReadFile(out + "/FLASH.BIN"), notebook.running));
+}
+
+TEST(RunInDosbox, RefusesWhatCouldChangeTheBatchFile)
+{
+    const Notebook notebook;
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string printed;
+    };
+    const Case cases[] = {
+        {{notebook.folder + "o1", "/U", ">", "X"}, "the switch \">\" holds a character"},
+        {{notebook.folder + "o2", "/U&&X"}, "the switch \"/U&&X\" holds a character"},
+        {{"--image-name=../X.BIN", "--image=" + notebook.imagePath, notebook.folder + "o3"}, "is no 8.3 name"},
+        {{"--file=" + notebook.imagePath, notebook.folder + "o4"}, "bios 0f10.bin is no 8.3 name"},
+        {{"--password=" + notebook.imagePath, notebook.folder + "o5"}, "the password file's name bios 0f10.bin is no"},
+        {{"--machine=" + notebook.folder + "none.profile", notebook.folder + "o6"}, "cannot read the profile"},
+        {{notebook.folder, "/U"}, "exists and is not an empty folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        const ToolRun run = RunScript(c.arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.output.find(c.printed), std::string::npos) << run.output;
+    }
+}
+
+// The key image as DOSBox mounts it: its batch file updates the notebook with the key's password file.
+TEST(UpdateKey, UpdatesTheNotebookFromItsDiskImage)
+{
+    const Notebook notebook;
+    const std::string key = notebook.folder + "KEY.IMG";
+    const ToolRun made = RunTool(QUORIN_KEY_TOOL, {"--machine=" + Profile, "--flash=" + notebook.flash,
+                                                   "--password=" + notebook.password, notebook.imagePath, key});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    EXPECT_NE(made.output.find("  71BDE.BIN      2097152 bytes\n"), std::string::npos) << made.output;
+
+    const std::string out = notebook.folder + "out";
+    const ToolRun run = RunScript({"--machine=" + Profile, "--flash=" + notebook.flash, "--key=" + key, out});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("\rBIOS image was updated from 71BDE.BIN (F.10)\r\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("UPDATE: Quorin ended with exit code 0.\r\n"), std::string::npos) << run.output;
+    EXPECT_EQ(Text(out + "/EXITCODE.TXT"), "exit code 0 (said by UPDATE.BAT)\n");
+    EXPECT_TRUE(SameBytes(ReadFile(out + "/FLASH.BIN"), notebook.Updated()));
+}
+
+// A key for another notebook's password: the batch file says Quorin ended with exit code 1.
+TEST(UpdateKey, ItsBatchFileSaysWhenQuorinRefuses)
+{
+    const Notebook notebook;
+    const std::string wrong = WriteFile(notebook.folder, "OTHER.BIN", PasswordFileWithHeader("fleet43"));
+    const std::string key = notebook.folder + "key";
+    const ToolRun made =
+        RunTool(QUORIN_KEY_TOOL, {"--machine=" + Profile, "--password=" + wrong, "--folder", notebook.imagePath, key});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const std::string out = notebook.folder + "out";
+    const ToolRun run = RunScript({"--machine=" + Profile, "--flash=" + notebook.flash, "--key=" + key, out});
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("Error: invalid password in file\r\nUPDATE: Quorin ended with exit code 1.\r\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_TRUE(SameBytes(ReadFile(out + "/FLASH.BIN"), notebook.running));
+}
+
+}  // namespace

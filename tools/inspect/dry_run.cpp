@@ -1,0 +1,480 @@
+// A dry run of /U on a virtual notebook: start-up, then the batch update's checks in its order,
+// each answered by the program's own engine; the image and password file are copies in a
+// temporary folder that is removed afterwards.
+#include "tools/inspect/dry_run.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+
+#include "base/messages.h"
+#include "base/run_options.h"
+#include "engine/compatibility.h"
+#include "engine/compatibility_tables.h"
+#include "engine/flash_transfer.h"
+#include "engine/image_file.h"
+#include "engine/password.h"
+#include "engine/platform_query.h"
+#include "platform/firmware.h"
+#include "platform/host/virtual_notebook.h"
+#include "platform/platform.h"
+#include "program/password_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// As program/startup.cpp refuses them; the tests hold the inspector to the program's own runs.
+enum : uint16_t { OldestSupportedBoard = 0x03DC };
+bool UsableImageSize(uint32_t size) { return size != 0 && size % 4096 == 0 && size <= WorkAreaSpacing; }
+
+enum : uint32_t { ProbeOffset = 0x8000, MarkerAlternateOffset = 0x8000, TrailerFromEnd = 11 };
+enum : uint16_t { OneWayMarkerWord = 0x5A5A };
+const char PasswordFileName[] = "QPW.BIN";
+
+// Ends the dry run with the program's refusal.
+struct Refusal {
+    std::string text;
+};
+
+std::string Hex(uint32_t value, int digits)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*X", digits, value);
+    return text;
+}
+
+std::string Offset(uint32_t value) { return "0x" + Hex(value, 6); }
+
+std::string Range(uint32_t start, uint32_t size) { return Offset(start) + "-" + Offset(start + size - 1); }
+
+// The catalogue's lines as the program prints them, one after the other.
+std::string Lines(std::initializer_list<MessageId> ids)
+{
+    std::string text;
+    for (MessageId id : ids) text += (text.empty() ? "" : " / ") + std::string(MessageText(id));
+    return text;
+}
+
+// Header text fields end at the first NUL or after five characters.
+std::string Field(const uint8_t* bytes, size_t width)
+{
+    std::string text;
+    for (size_t i = 0; i < width && bytes[i] != 0; ++i) {
+        const uint8_t c = bytes[i];
+        text += c >= 0x20 && c < 0x7F ? std::string(1, char(c)) : "\\x" + Hex(c, 2);
+    }
+    return text;
+}
+
+std::string DescribeHeader(const uint8_t* header)
+{
+    return "tag " + Field(header, 4) + ", version " + Field(header + SigVersionOffset, 5) + ", family " +
+           Field(header + SigFamilyOffset, FamilyNameLength);
+}
+
+uint32_t Dword(const std::vector<uint8_t>& bytes, uint32_t at)
+{
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | (at + i < bytes.size() ? bytes[at + i] : 0);
+    return value;
+}
+
+bool BoardIn(const uint16_t* boards, uint8_t count)
+{
+    for (uint8_t i = 0; i < count; ++i)
+        if (boards[i] == BoardId) return true;
+    return false;
+}
+
+void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!file) throw std::runtime_error("cannot write " + path.string());
+}
+
+// A temporary folder that is the current directory while it lives, as DOS's current directory is
+// where the program opens its files.
+class WorkFolder {
+public:
+    WorkFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "quorin-inspect-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
+        path_ = pattern;
+        previous_ = fs::current_path();
+        fs::current_path(path_);
+    }
+    ~WorkFolder()
+    {
+        std::error_code ignored;
+        fs::current_path(previous_, ignored);
+        fs::remove_all(path_, ignored);
+    }
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+    fs::path previous_;
+};
+
+class Inspection {
+public:
+    Inspection(const DryRunRequest& request, DryRunResult& result) : request_(request), result_(result) {}
+
+    void Run()
+    {
+        try {
+            StartUp();
+            Identity();
+            if (!request_.image) return NameOnly();
+            DescribeImage(*request_.image);
+            Checks();
+        } catch (const Refusal& refusal) {
+            result_.verdict = Verdict::Refuse;
+            result_.verdictText = "would refuse: " + refusal.text;
+        } catch (const ProgramExit&) {
+            result_.verdict = Verdict::Refuse;
+            result_.verdictText = "would refuse: " + ConsoleLines();
+        } catch (const MachineFault& fault) {
+            result_.verdict = Verdict::Refuse;
+            result_.verdictText = "would refuse: the virtual notebook stopped the program: " + fault.what;
+        }
+    }
+
+private:
+    void Section(const std::string& title) { result_.sections.push_back(ReportSection{title, {}}); }
+
+    void Row(const std::string& label, const std::string& text)
+    {
+        result_.sections.back().rows.push_back({label, text});
+    }
+
+    std::string ConsoleLines()
+    {
+        std::string text;
+        for (char c : console_) {
+            if (c == '\r') continue;
+            text += c == '\n' ? " / " : std::string(1, c);
+        }
+        while (text.size() >= 3 && text.compare(text.size() - 3, 3, " / ") == 0) text.resize(text.size() - 3);
+        return text;
+    }
+
+    // Start-up as QuorinMain runs it, up to the hand-over to /U.
+    void StartUp()
+    {
+        const MachineProfile& p = request_.profile;
+        Section("Notebook");
+        auto notebook = std::make_unique<VirtualNotebook>(p);
+        if (!request_.flash.empty()) notebook->Flash() = request_.flash;
+        InstallNotebook(std::move(notebook), {});
+        CaptureStdout(&console_);
+        RunOptions.forceLogo = request_.forceLogo ? 1 : 0;
+        CompareRegion2 = true;
+        if (InProtectedMode()) throw Refusal{Lines({MsgProtectedMode})};
+        SetFlatMode(true);
+        BoardId = ReadBoardId();
+        Row("board", Hex(BoardId, 4) + "h");
+        if (BoardId < OldestSupportedBoard) throw Refusal{Lines({MsgNewerMachinesOnly})};
+        if (request_.passwordFile) {
+            WriteBytes(PasswordFileName, *request_.passwordFile);
+            std::snprintf(RunOptions.passwordFileName, PasswordFileNameSize, "%s", PasswordFileName);
+            RunOptions.passwordFileGiven = 1;
+            LoadPasswordFile();
+        }
+        TransferBuffer.segment = DosAllocate(TransferBufferSize);
+        if (TransferBuffer.segment == 0) throw Refusal{Lines({MsgNotEnoughMemory})};
+        QueryPlatform();
+        FlashCommandBlock.segment = DosAllocate(FlashCommandBlockSize);
+        if (FlashCommandBlock.segment == 0) throw Refusal{Lines({MsgNotEnoughMemory})};
+        if (MailboxPresent) {
+            MailboxHeaderRecord.segment = DosAllocate(MailboxHeaderRecordSize);
+            if (MailboxHeaderRecord.segment == 0) throw Refusal{Lines({MsgNotEnoughMemory})};
+        }
+        RequestRomInfo();  // the program does not trust the first answer either
+        if (!RequestRomInfo()) throw Refusal{Lines({MsgNewerMachinesOnly})};
+        ImageSize = FlashBlockSizeField();
+        Row("flash", std::to_string(ImageSize) + " bytes (" + Offset(ImageSize) + "), " +
+                         (MailboxPresent ? "mailbox at " + Hex(FirmwareMailbox, 8) + "h" : "block path"));
+        if (!UsableImageSize(ImageSize)) throw Refusal{Lines({MsgNewerMachinesOnly})};
+        Row("power", OnAcPower ? "AC" : "battery");
+        DescribeRegions();
+    }
+
+    void DescribeRegions()
+    {
+        if (!RegionsKnown) {
+            Row("regions", "not reported: no probe words, no logo area");
+            return;
+        }
+        static const char* const Names[RegionCount] = {"region 1", "region 2", "region 3", "region 4 (logo)"};
+        for (uint8_t i = 0; i < RegionCount; ++i) {
+            const FlashRegion& region = RegionTable[i];
+            if (region.size == 0) continue;
+            std::string note;
+            if (i == 0) note = ", holds the probe words";
+            if (i == 1 && !CompareRegion2) note = ", left out of verification";
+            if (i == 3) {
+                if (MailboxPresent) note = ", left to the mailbox firmware";
+                else if (RunOptions.forceLogo) note = ", written from the file (/f)";
+                else note = ", kept from the running BIOS (/f writes the file's)";
+                if (region.start + region.size > ImageSize - TrailerFromEnd)
+                    note += "; it covers the trailer byte, so the key check sees the running BIOS's own";
+            }
+            Row(Names[i], Range(region.start, region.size) + note);
+        }
+    }
+
+    // The firmware's identity answer and the file name the program derives from it.
+    void Identity()
+    {
+        if (!LocateImage(".BIN")) {
+            Row("expected file", "none: " + WhyNoName());
+            return;
+        }
+        result_.expectedFileName = ImageIdentity.fileName;
+        if (ImageIdentity.headerFound)
+            Row("running header",
+                "at " + Offset(ImageIdentity.headerOffset) + ": " + DescribeHeader(ImageIdentity.runningHeader));
+        Row("expected file", std::string(ImageIdentity.fileName) + (ImageIdentity.headerFound
+                                                                        ? ", named by the running header's family"
+                                                                        : ", named by the firmware's identity texts"));
+    }
+
+    void NameOnly()
+    {
+        if (result_.expectedFileName.empty()) {
+            result_.verdictText = "would refuse: " + Lines({MsgCannotRead});
+            return;
+        }
+        result_.verdict = Verdict::Update;
+        result_.verdictText = "the firmware names " + result_.expectedFileName;
+    }
+
+    std::string WhyNoName()
+    {
+        uint8_t buffer[IdentityAnswerSize] = {};
+        if (AskIdentity(IdentityHeaderAddress, buffer)) {
+            const uint32_t address = Dword(std::vector<uint8_t>(buffer, buffer + 4), 0);
+            return "no $SIG header in the running BIOS at " + Hex(address, 8) + "h (flash " +
+                   Offset(address + ImageSize) + ")" + (request_.flash.empty() ? ": the flash is erased" : "");
+        }
+        if (!request_.profile.identityNames) return "the firmware answers neither identity call";
+        return "the second identity text does not begin with a family of up to five characters";
+    }
+
+    // The file's own bytes; the rules below say what the program made of them.
+    void DescribeImage(const std::vector<uint8_t>& image)
+    {
+        Section("Image " + request_.imageName);
+        std::string size = std::to_string(image.size()) + " bytes, the flash " + std::to_string(ImageSize);
+        if (image.size() < ImageSize) size += ": too short, the program cannot read the whole image";
+        else if (image.size() > ImageSize) size += ": the program reads the first " + std::to_string(ImageSize);
+        Row("size", size);
+        if (!ImageIdentity.headerFound) return;
+        const uint32_t at = ImageIdentity.headerOffset;
+        if (at + SigHeaderSize <= image.size()) Row("header", "at " + Offset(at) + ": " + DescribeHeader(&image[at]));
+        else Row("header", "at " + Offset(at) + ": beyond the end of the file");
+        if (image.size() < ImageSize) return;
+        uint32_t markerAt = 0;
+        uint32_t marker = Dword(image, 0);
+        if ((marker & 0xFFFF) != OneWayMarkerWord) {
+            markerAt = MarkerAlternateOffset;
+            marker = Dword(image, markerAt);
+        }
+        if ((marker & 0xFFFF) != OneWayMarkerWord) Row("one-way marker", "none");
+        else
+            Row("one-way marker", "at " + Offset(markerAt) + ", flags " + Hex(marker >> 16, 4) + "h" +
+                                      ((marker >> 16) & 1 ? " (bit 0: one-way)" : ""));
+        if (RegionsKnown) {
+            const uint32_t probe = RegionTable[0].start + ProbeOffset;
+            std::string words;
+            for (uint32_t i = 0; i < 4; ++i) words += " " + Hex(Dword(image, probe + 4 * i), 8);
+            Row("probe words", "at " + Offset(probe) + ":" + words);
+        }
+        const uint32_t trailerAt = ImageSize - TrailerFromEnd;
+        Row("key trailer", "at " + Offset(trailerAt) + ": " + Hex(image[trailerAt], 2) + "h (bit 1 " +
+                               (image[trailerAt] & 2 ? "set" : "clear") + ")");
+        const FlashRegion& logo = RegionTable[3];
+        if (RegionsKnown && logo.size != 0) {
+            std::string text(image.begin() + logo.start, image.begin() + logo.start + std::min<uint32_t>(logo.size, 4));
+            Row("logo area", Range(logo.start, logo.size) + (text == "LOGO" ? ", begins with LOGO" : ""));
+        }
+    }
+
+    void Checks()
+    {
+        Section("Rules, in the order /U applies them");
+        if (!CheckAcPower()) throw Refusal{Lines({MsgAcPowerNeeded, MsgAcPowerNeededEnd})};
+        Row("AC power", "on AC");
+        Password();
+        CheckFile();
+        UpgradePath();
+        Load();
+    }
+
+    // As the batch update: the identity query, then the firmware's verdict on what the buffer holds.
+    void Password()
+    {
+        LocateImage(".bin");
+        if (!IsPasswordRefusal(VerifySetupPassword())) {
+            Row("setup password", request_.passwordFile ? "accepted from the password file" : "not asked");
+            return;
+        }
+        // A person at the console types the profile's password, one cell a character.
+        const char* typed = request_.profile.setupPassword;
+        ClearPasswordBuffer();
+        PasswordLength = 0;
+        for (uint8_t i = 0; typed[i] != '\0' && i < PasswordCells; ++i, ++PasswordLength)
+            PasswordBuffer[2 * i] = typed[i];
+        if (VerifySetupPassword() != 0)
+            throw Refusal{
+                "the console prompt sends the password one cell a character, and this firmware takes "
+                "another form (password_form): only a password file written with --plain passes"};
+        Row("setup password", "asked: /U prompts on the console (typed here: the profile's), or give /P FILE");
+    }
+
+    void CheckFile()
+    {
+        if (!LocateImage(".BIN")) {
+            Row("image file", "the firmware names none");
+            throw Refusal{Lines({MsgCannotRead})};
+        }
+        WriteBytes(ImageIdentity.fileName, *request_.image);
+        if (!CheckImageFile()) {
+            Row("image file", "refused: " + WhyFileRefused(*request_.image));
+            throw Refusal{Lines({MsgCannotRead})};
+        }
+        Row("image file", ImageIdentity.headerFound ? "the header has the tag and the running BIOS's family"
+                                                    : "found (no running header: nothing checked)");
+    }
+
+    std::string WhyFileRefused(const std::vector<uint8_t>& image)
+    {
+        const uint32_t at = ImageIdentity.headerOffset;
+        if (at + 14 > image.size()) return "the file ends before the header at " + Offset(at);
+        if (Field(&image[at], 4) != "$SIG") return "no $SIG tag at " + Offset(at);
+        return "the family differs from the running BIOS's " +
+               Field(ImageIdentity.runningHeader + SigFamilyOffset, FamilyNameLength);
+    }
+
+    void UpgradePath()
+    {
+        std::string rows;
+        for (const UpgradePathRow& row : UpgradePathTable)
+            if (row.boardId == BoardId) rows += (rows.empty() ? "" : ", ") + std::string(row.version);
+        const std::string versions = ImageIdentity.currentVersion + std::string(" to ") + ImageIdentity.newVersion;
+        const char* intermediate = nullptr;
+        if (CheckUpgradePath(ImageIdentity.currentVersion, ImageIdentity.newVersion, intermediate)) {
+            Row("upgrade path", versions + " passes " + intermediate + ", which must be installed first");
+            FillVersionSlot(MsgIncompatibleVersion, ImageIdentity.currentVersion);
+            FillVersionSlot(MsgUpdateFirst, intermediate);
+            throw Refusal{Lines({MsgIncompatibleVersion, MsgUpdateFirst})};
+        }
+        const std::string board = "board " + Hex(BoardId, 4) + "h";
+        Row("upgrade path", rows.empty() ? board + " has none"
+                                         : board + " goes through " + rows + "; " + versions + " needs none first");
+    }
+
+    void Load()
+    {
+        const bool loaded = LoadImage();
+        if (SavedBiosUnreadable) throw Refusal{Lines({MsgSavedBiosUnreadable})};
+        if (!loaded && !KeyMismatch && !OneWay && !OlderRefused) {
+            Row("loading", "the image could not be read whole");
+            throw Refusal{Lines({MsgFileContentError, MsgFileContentErrorHint})};
+        }
+        Row("loading", "the running BIOS read twice alike and saved; the image staged");
+        if (ImageIdentity.headerFound) DescribeAnalysis();
+        Verdicts();
+    }
+
+    // What the rules saw: the staged image after the logo area was kept.
+    void DescribeAnalysis()
+    {
+        const std::vector<uint8_t>& image = *request_.image;
+        if (RegionsKnown) {
+            bool erased = false;
+            for (uint32_t i = 0; i < 4; ++i)
+                erased =
+                    erased || ReadPhysDword(NewImageArea + RegionTable[0].start + ProbeOffset + 4 * i) == 0xFFFFFFFF;
+            std::string note = erased ? "an erased word: the threshold rule decides"
+                                      : "no erased word: one-way unless the board is exempt";
+            if (!erased && BoardIn(OneWayExemptBoards, OneWayExemptCount)) note += " (this board is)";
+            Row("probe words", note);
+        }
+        if (BoardIn(ThresholdBoards, ThresholdBoardCount))
+            Row("threshold", std::string("board ") + Hex(BoardId, 4) + "h: " + ThresholdVersion +
+                                 " divides its versions" +
+                                 (WritePreStep ? "; the update writes the pre-step first" : ""));
+        else Row("threshold", "none for board " + Hex(BoardId, 4) + "h");
+        const uint32_t trailerAt = ImageSize - TrailerFromEnd;
+        const uint8_t seen = ReadPhysByte(NewImageArea + trailerAt);
+        const uint8_t running = ReadPhysByte(SavedBiosArea + trailerAt);
+        std::string trailer = "image " + Hex(seen, 2) + "h";
+        if (seen != image[trailerAt]) trailer += " (the logo area put the running BIOS's byte there)";
+        trailer += ", running " + Hex(running, 2) + "h (bit 0 " + (running & 1 ? "set" : "clear") + ")";
+        Row("key trailer", trailer);
+        const uint32_t header = ImageIdentity.headerOffset;
+        uint8_t written[SigHeaderSize];
+        for (uint8_t i = 0; i < SigHeaderSize; ++i) written[i] = ReadPhysByte(NewImageArea + header + i);
+        if (!std::equal(written, written + SigHeaderSize, image.begin() + header))
+            Row("written header", DescribeHeader(written) +
+                                      ": the logo area covers the header, so the flash keeps the running one and "
+                                      "the version will not change");
+    }
+
+    void Verdicts()
+    {
+        Row("older image", OlderRefused ? "refused" : "no");
+        Row("one-way", !OneWay ? "no" : OneWayWarningSuppressed() ? "yes; the firmware suppresses the warning" : "yes");
+        Row("key", KeyMismatch ? "mismatch" : "matches");
+        if (OlderRefused) throw Refusal{Lines({MsgOlderImage, MsgOlderImageEnd})};
+        std::string warnings;
+        if (KeyMismatch) warnings = "the key warning (\"" + std::string(MessageText(MsgKeyMismatch1)) + " ...\")";
+        if (OneWay && !OneWayWarningSuppressed())
+            warnings += (warnings.empty() ? "" : " and ") + std::string("the one-way warning (\"") +
+                        MessageText(MsgOneWay1) + " ...\")";
+        std::string versions = ImageIdentity.fileName;
+        if (ImageIdentity.headerFound)
+            versions += ", " + std::string(ImageIdentity.currentVersion) + " to " + ImageIdentity.newVersion;
+        else versions += " (the firmware shows no header: no version is checked)";
+        if (!warnings.empty()) {
+            result_.verdict = Verdict::Warn;
+            result_.verdictText = "would warn: " + warnings + "; /U waits for F10 (go on) or Esc (stop); " + versions;
+            return;
+        }
+        result_.verdict = Verdict::Update;
+        result_.verdictText = "would update: " + versions;
+    }
+
+    const DryRunRequest& request_;
+    DryRunResult& result_;
+    std::string console_;
+};
+
+}  // namespace
+
+DryRunResult DryRun(const DryRunRequest& request)
+{
+    if (!request.flash.empty() && request.flash.size() != request.profile.flashSize)
+        throw std::runtime_error("the running BIOS holds " + std::to_string(request.flash.size()) +
+                                 " bytes; the profile's flash_size is " + std::to_string(request.profile.flashSize));
+    DryRunRequest local = request;
+    local.profile.flashFile[0] = '\0';
+    DryRunResult result;
+    WorkFolder folder;
+    Inspection(local, result).Run();
+    CaptureStdout(nullptr);
+    return result;
+}
