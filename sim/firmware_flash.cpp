@@ -29,18 +29,31 @@ const BlockCommandEntry BlockCommands[] = {
 
 }  // namespace
 
-uint32_t FirmwareModel::FindCommandBlock()
+bool FirmwareModel::IsCommandBlock(uint32_t address)
 {
     static const char Signature[] = "ROMIMAGE";
-    for (uint32_t address = 0; address + BlockLength <= ConventionalMemoryEnd; address += 16) {
-        uint8_t i = 0;
-        while (i < 8 && bus_.ReadByte(address + i) == uint8_t(Signature[i])) ++i;
-        if (i < 8) continue;
-        uint8_t sum = 0;
-        for (uint8_t j = 0; j < BlockLength; ++j) sum = uint8_t(sum + bus_.ReadByte(address + j));
-        if (sum == 0) return address;
+    uint8_t sum = 0;
+    for (uint8_t i = 0; i < 8; ++i) {
+        const uint8_t byte = bus_.ReadByte(address + i);
+        if (byte != uint8_t(Signature[i])) return false;
+        sum = uint8_t(sum + byte);
     }
-    return 0;
+    for (uint8_t i = 8; i < BlockLength; ++i) sum = uint8_t(sum + bus_.ReadByte(address + i));
+    return sum == 0;
+}
+
+// A program keeps its block where it is from one command to the next: the scan of conventional
+// memory runs only when the block found last is no longer valid there.
+uint32_t FirmwareModel::FindCommandBlock()
+{
+    if (lastCommandBlock_ != 0 && IsCommandBlock(lastCommandBlock_)) return lastCommandBlock_;
+    lastCommandBlock_ = 0;
+    for (uint32_t address = 0; address + BlockLength <= ConventionalMemoryEnd; address += 16) {
+        if (!IsCommandBlock(address)) continue;
+        lastCommandBlock_ = address;
+        break;
+    }
+    return lastCommandBlock_;
 }
 
 void FirmwareModel::FlashCommand(Registers& regs)

@@ -76,8 +76,10 @@ public:
 private:
     // A function the firmware lacks returns with registers and flags untouched.
     bool Lacks(uint16_t function) const;
-    // Address of the first block with a valid signature and checksum, or 0.
+    // Address of a block with a valid signature and checksum, or 0: the one found last while it stays
+    // valid, else the first in conventional memory.
     uint32_t FindCommandBlock();
+    bool IsCommandBlock(uint32_t address);
     bool PasswordMatches(const uint8_t* bytes, uint16_t size) const;
     bool BlockPasswordValid(uint32_t block);
     bool FlashCallValid(Registers& regs);
@@ -104,6 +106,7 @@ private:
     uint16_t infoCommands_ = 0;
     uint16_t cmosResets_ = 0;
     uint16_t readPass_ = 0;
+    uint32_t lastCommandBlock_ = 0;
     uint16_t failedWrites_ = 0;
     uint16_t failedBuffers_ = 0;
     bool passOpen_ = false;

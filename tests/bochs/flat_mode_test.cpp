@@ -65,6 +65,9 @@ const Case Cases[] = {
      "limits GS 4G, DS 4G, ES 4G, FS 64K"},
     {"segment registers loaded again in real mode",
      "01700000=0BADF00D 01700008=5EED5EED, sum 76493F07; limits GS 4G, DS 4G, ES 4G, FS 64K"},
+    // The move itself leaves DS and ES at 64 KB; the copy after it gives them 4 GB again.
+    {"BIOS block move between bulk calls",
+     "int 15h 87h AH=00, moved 01700010=0BADF00D, then copied 01700020=0BADF00D; limits GS 4G, DS 4G, ES 4G, FS 64K"},
     {"timer",
      "WaitTimerTicks(1), DelayMs(0), DelayMs(1) returned; DelayMs(1000) took {ticks} ticks; "
      "limits GS 4G, DS 4G, ES 4G, FS 64K"},

@@ -35,7 +35,9 @@ inline void FlatWrite32(uint32_t address, uint32_t value)
     asm volatile("movl %1, %%fs:(%0)" : : "r"(address), "r"(value) : "memory");
 }
 
-// Between physical memory and the simulator's own data.
+// Between physical memory and the simulator's own data (its code segment), a range at a time.
 void FlatCopyIn(uint32_t from, void* to, uint16_t count);
 void FlatCopyOut(const void* from, uint32_t to, uint16_t count);
+// Whether physical memory at `address` holds `bytes`.
+bool FlatSame(uint32_t address, const void* bytes, uint16_t count);
 void FlatFill(uint32_t to, uint8_t value, uint32_t count);

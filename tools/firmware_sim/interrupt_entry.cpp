@@ -2,6 +2,7 @@
 // simulator's own stack and segment, then the models answer or the previous handler gets the call.
 #include "platform/dos/dos_vectors.h"
 #include "platform/dos/interrupt_frame.h"
+#include "platform/dos/near_pointer.h"
 #include "platform/platform.h"
 #include "tools/firmware_sim/flat_memory.h"
 #include "tools/firmware_sim/resident_machine.h"
@@ -32,6 +33,9 @@ uint8_t residentServed;
 uint16_t residentEntryFlags;  // the flags the handler started with, for a call passed on
 uint32_t residentPrevious15;  // far pointers as the vector table holds them
 uint32_t residentPrevious16;
+uint8_t residentTimed;  // the processor has a time-stamp counter: each call adds its cycles
+uint64_t residentEntryTime;
+uint64_t residentHandlerTime;
 
 uint8_t ResidentInterrupt(uint32_t vector);
 void ResidentEntry15();
@@ -40,7 +44,8 @@ void ResidentEntry16();
 
 // Entry for `vector`, as the INT instruction leaves the stack: IP, CS, FLAGS. A call passed on goes
 // with the flags it came with, live and on the stack; a served one returns the model's carry and zero
-// in the FLAGS that IRET restores.
+// in the FLAGS that IRET restores. The caller may have left the direction flag set; C++ needs it clear.
+// Between the saved and the restored registers, the time-stamp counter times the handler.
 asm(R"(
     .macro RESIDENT_ENTRY vector
     .globl ResidentEntry\vector
@@ -60,6 +65,13 @@ ResidentEntry\vector:
     movw %es, %cs:residentFrame+26
     movl %ebp, %cs:residentFrame+32
     movw %fs, %cs:residentFrame+36
+    cld
+    cmpb $0, %cs:residentTimed
+    je 3f
+    rdtsc
+    movl %eax, %cs:residentEntryTime
+    movl %edx, %cs:residentEntryTime+4
+3:
     movw %sp, %bp
     movw 4(%bp), %ax
     movw %ax, %cs:residentFrame+28
@@ -80,6 +92,14 @@ ResidentEntry\vector:
     movw %sp, %bp
     movw %cs:residentFrame+28, %ax
     movw %ax, 4(%bp)
+    cmpb $0, %cs:residentTimed
+    je 4f
+    rdtsc
+    subl %cs:residentEntryTime, %eax
+    sbbl %cs:residentEntryTime+4, %edx
+    addl %eax, %cs:residentHandlerTime
+    adcl %edx, %cs:residentHandlerTime+4
+4:
     movl %cs:residentFrame+0, %eax
     movl %cs:residentFrame+4, %ebx
     movl %cs:residentFrame+8, %ecx
@@ -111,8 +131,49 @@ enum : uint8_t { FirmwareVector = 0x15, KeyboardVector = 0x16, CallerBufferSize 
 enum : uint16_t { IdentityFunction = 0xE84B, IdentityHeaderAddress = 5 };
 enum : uint32_t { BiosTickCount = 0x46C, BiosTicksPerDay = 0x1800B0, TimerTicksPerBiosTick = 65536 };
 
+enum : uint32_t { IdFlag = 1u << 21, TimeStampCounterFeature = 1u << 4 };
+
 ResidentMachine* machine;
 uint32_t firstBiosTick;
+
+bool HasIdentificationInstruction()
+{
+    uint32_t changed;
+    // CPUID exists exactly when the ID bit of EFLAGS can be toggled; the flags are put back after.
+    asm volatile(
+        "pushfl\n\t"
+        "popl %%eax\n\t"
+        "movl %%eax, %%ecx\n\t"
+        "xorl %[id], %%eax\n\t"
+        "pushl %%eax\n\t"
+        "popfl\n\t"
+        "pushfl\n\t"
+        "popl %%eax\n\t"
+        "pushl %%ecx\n\t"
+        "popfl\n\t"
+        "xorl %%ecx, %%eax"
+        : "=a"(changed)
+        : [id] "i"(IdFlag)
+        : "ecx", "cc");
+    return (changed & IdFlag) != 0;
+}
+
+uint32_t Identification(uint32_t leaf, uint32_t& edx)
+{
+    uint32_t eax = leaf, ebx, ecx;
+    // CPUID: the highest leaf in EAX for leaf 0, the feature bits in EDX for leaf 1.
+    asm volatile("cpuid" : "+a"(eax), "=b"(ebx), "=c"(ecx), "=d"(edx));
+    return eax;
+}
+
+// RDTSC on a processor without it would stop the machine; DOSBox has one from cputype=pentium_slow on.
+bool HasTimeStampCounter()
+{
+    uint32_t features = 0;
+    if (!HasIdentificationInstruction() || Identification(0, features) < 1) return false;
+    Identification(1, features);
+    return (features & TimeStampCounterFeature) != 0;
+}
 
 bool AnswersWithHeader(const Registers& call, const Registers& answer)
 {
@@ -120,6 +181,7 @@ bool AnswersWithHeader(const Registers& call, const Registers& answer)
 }
 
 // DS:SI of the caller, for the services that take a buffer; only bytes the model changed go back.
+// Most calls change none, and memory that already holds the answer needs nothing written.
 void ServeFirmware(Registers& regs)
 {
     const Registers call = regs;
@@ -129,8 +191,10 @@ void ServeFirmware(Registers& regs)
     FlatCopyIn(buffer, bytes, CallerBufferSize);
     FlatCopyIn(buffer, before, CallerBufferSize);
     machine->firmware.HandleInt15(regs, bytes, CallerBufferSize);
-    for (uint8_t i = 0; i < CallerBufferSize; ++i) {
-        if (bytes[i] != before[i]) FlatWrite8(buffer + i, bytes[i]);
+    if (!FlatSame(buffer, bytes, CallerBufferSize)) {
+        for (uint8_t i = 0; i < CallerBufferSize; ++i) {
+            if (bytes[i] != before[i]) FlatWrite8(buffer + i, bytes[i]);
+        }
     }
     if (AnswersWithHeader(call, regs)) {
         machine->bus.ShowRunningHeader(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
@@ -176,6 +240,23 @@ void HookInterrupts(ResidentMachine& started)
     firstBiosTick = FlatRead32(BiosTickCount);
     residentPrevious15 = DosGetVector(FirmwareVector);
     residentPrevious16 = DosGetVector(KeyboardVector);
+    residentTimed = HasTimeStampCounter() ? 1 : 0;
     DosSetVector(FirmwareVector, ResidentEntry15);
     DosSetVector(KeyboardVector, ResidentEntry16);
+}
+
+// The copy that answers int 15h is this program when its entry sits at the same offset with the same
+// bytes; its counters then lie at the offsets ours do.
+HandlerTime ResidentHandlerTime(uint64_t& cycles)
+{
+    const uint32_t vector = DosGetVector(FirmwareVector);
+    const uint16_t entry = NearOffset(reinterpret_cast<const void*>(ResidentEntry15));
+    const uint16_t entrySize = uint16_t(NearOffset(reinterpret_cast<const void*>(ResidentEntry16)) - entry);
+    const uint32_t resident = LinearOfSegment(uint16_t(vector >> 16));
+    if (uint16_t(vector) != entry ||
+        !FlatSame(resident + entry, reinterpret_cast<const void*>(ResidentEntry15), entrySize))
+        return HandlerTime::NotResident;
+    if (FlatRead8(resident + NearOffset(&residentTimed)) == 0) return HandlerTime::NotTimed;
+    FlatCopyIn(resident + NearOffset(&residentHandlerTime), &cycles, sizeof cycles);
+    return HandlerTime::Timed;
 }

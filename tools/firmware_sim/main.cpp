@@ -1,6 +1,7 @@
 // FWSIM.COM: the notebook's firmware for QUORIN.COM in DOSBox. Loads a machine profile, stays
 // resident and answers int 15h (and int 16h from a key script) with the virtual notebook's models.
 //   FWSIM PROFILE [KEYS]     the flash lives in the profile's flash_file; calls go to FWSIM.LOG
+//   FWSIM /T                 the cycles the resident copy has spent in its handlers
 #include "platform/dos/dos_resident.h"
 #include "platform/platform.h"
 #include "sim/key_script.h"
@@ -17,6 +18,12 @@ namespace {
 
 const char* const LogName = "FWSIM.LOG";
 
+const char* const UsageText =
+    "FWSIM PROFILE [KEYS]  answers int 15h as the notebook the machine profile describes, and int 16h\r\n"
+    "                      from the key script KEYS, then stays resident; every call goes to FWSIM.LOG\r\n"
+    "FWSIM /T              the cycles (time-stamp counts) the resident FWSIM has spent in its handlers\r\n"
+    "FWSIM /?              this text\r\n";
+
 void Print(const char* text)
 {
     uint16_t length = 0;
@@ -28,6 +35,31 @@ void PrintNumber(uint32_t value)
 {
     char digits[DecimalSize];
     DosWriteStdout(digits, FormatDecimal(value, digits));
+}
+
+uint32_t DivideByBillion(uint64_t value, uint32_t& remainder)
+{
+    uint32_t quotient;
+    // One DIV of EDX:EAX: the counts stay far below 10^9 * 2^32, so the quotient fits.
+    asm("divl %[divisor]" : "=a"(quotient), "=d"(remainder) : "A"(value), [divisor] "r"(1000000000u) : "cc");
+    return quotient;
+}
+
+void PrintLongNumber(uint64_t value)
+{
+    uint32_t low;
+    const uint32_t high = DivideByBillion(value, low);
+    if (high == 0) return PrintNumber(low);
+    PrintNumber(high);
+    char digits[DecimalSize];
+    const uint8_t length = FormatDecimal(low, digits);
+    for (uint8_t i = length; i < 9; ++i) Print("0");
+    DosWriteStdout(digits, length);
+}
+
+bool IsSwitch(const char* argument, char letter)
+{
+    return argument[0] == '/' && (argument[1] | 0x20) == (letter | 0x20) && argument[2] == '\0';
 }
 
 [[noreturn]] void Refuse(const char* what, const char* detail = "")
@@ -97,10 +129,28 @@ void Check(const char* problem)
     if (problem != nullptr) Refuse(problem);
 }
 
+[[noreturn]] void ReportHandlerTime()
+{
+    EnterFlatFs();
+    uint64_t cycles = 0;
+    const HandlerTime time = ResidentHandlerTime(cycles);
+    if (time == HandlerTime::NotResident) Refuse("no resident FWSIM answers int 15h");
+    if (time == HandlerTime::NotTimed) Refuse("the processor has no time-stamp counter to time the handlers with");
+    Print("FWSIM: ");
+    PrintLongNumber(cycles);
+    Print(" cycles in the handlers\r\n");
+    DosExit(0);
+}
+
 }  // namespace
 
 void QuorinMain()
 {
+    if (DosArgumentCount() == 1 && IsSwitch(DosArgument(0), '?')) {
+        Print(UsageText);
+        DosExit(0);
+    }
+    if (DosArgumentCount() == 1 && IsSwitch(DosArgument(0), 'T')) ReportHandlerTime();
     if (DosArgumentCount() < 1 || DosArgumentCount() > 2) Refuse("usage: FWSIM PROFILE [KEYS]");
     MachineProfile profile;
     LoadProfile(DosArgument(0), profile);

@@ -65,7 +65,7 @@ const char* ResidentBus::LoadFlash(const char* path)
         const int16_t created = DosCreateFile(flashPath_);
         if (created < 0) return "cannot create the flash file";
         DosCloseFile(created);
-        for (uint32_t bank = 0; bank * FlashBankSize < flashSize_; ++bank) MarkChanged(bank);
+        for (uint16_t bank = 0; uint32_t(bank) * FlashBankSize < flashSize_; ++bank) MarkChanged(bank);
         WriteChangedBanks();
         return nullptr;
     }
@@ -124,12 +124,15 @@ void ResidentBus::ReadStore(SimStore store, uint32_t offset, uint8_t* bytes, uin
     FlatCopyIn(StoreAddress(store, offset), bytes, count);
 }
 
+// A flash bank goes back to the file only when its bytes changed.
 void ResidentBus::WriteStore(SimStore store, uint32_t offset, const uint8_t* bytes, uint16_t count)
 {
-    FlatCopyOut(bytes, StoreAddress(store, offset), count);
-    if (store != FlashStore || count == 0) return;
+    const uint32_t address = StoreAddress(store, offset);
+    if (store == FlashStore && FlatSame(address, bytes, count)) return;
+    FlatCopyOut(bytes, address, count);
+    if (store != FlashStore) return;
     for (uint32_t bank = offset / FlashBankSize; bank <= (offset + count - 1) / FlashBankSize; ++bank)
-        MarkChanged(bank);
+        MarkChanged(uint16_t(bank));
 }
 
 void ResidentBus::AddLogText(const char* text)
@@ -185,20 +188,24 @@ void ResidentBus::WriteLog()
     DosCloseFile(handle);
 }
 
+// A bank that cannot be written stays marked, with those after it, for the next flush.
 void ResidentBus::WriteChangedBanks()
 {
-    if (!anyChanged_ || flashPath_[0] == '\0') return;
+    if (firstChanged_ >= endChanged_ || flashPath_[0] == '\0') return;
     const int16_t handle = DosOpenForWriting(flashPath_);
     if (handle < 0) return;
-    for (uint32_t bank = 0; bank * FlashBankSize < flashSize_; ++bank) {
+    for (; firstChanged_ < endChanged_; ++firstChanged_) {
+        const uint16_t bank = firstChanged_;
         if ((changedBanks_[bank / 8] & (1 << bank % 8)) == 0) continue;
-        const uint32_t offset = bank * FlashBankSize;
+        const uint32_t offset = uint32_t(bank) * FlashBankSize;
         const uint16_t piece = BankPiece(flashSize_, offset);
         FlatCopyIn(FlashStoreBase + offset, Scratch, piece);
         if (!DosSeekFile(handle, offset) || !DosWriteFile(handle, Scratch, piece)) break;
         changedBanks_[bank / 8] &= uint8_t(~(1 << bank % 8));
     }
-    anyChanged_ = false;
-    for (uint8_t bits : changedBanks_) anyChanged_ = anyChanged_ || bits != 0;
+    if (firstChanged_ >= endChanged_) {
+        firstChanged_ = Banks;
+        endChanged_ = 0;
+    }
     DosCloseFile(handle);
 }

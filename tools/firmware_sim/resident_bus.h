@@ -45,12 +45,17 @@ public:
     void PowerDown(PowerDownKind) override { halted_ = true; }
 
 private:
-    enum : uint16_t { LogBufferSize = 2048, BankBits = FlashSizeLimit / FlashBankSize / 8 };
+    enum : uint16_t {
+        LogBufferSize = 2048,
+        Banks = FlashSizeLimit / FlashBankSize,
+        BankBits = Banks / 8,
+    };
 
-    void MarkChanged(uint32_t bank)
+    void MarkChanged(uint16_t bank)
     {
         changedBanks_[bank / 8] |= uint8_t(1 << bank % 8);
-        anyChanged_ = true;
+        if (bank < firstChanged_) firstChanged_ = bank;
+        if (bank >= endChanged_) endChanged_ = uint16_t(bank + 1);
     }
     void AddLogText(const char* text);
     void WriteLog();
@@ -60,7 +65,9 @@ private:
     uint32_t flashSize_ = 0;
     uint32_t stagingBase_ = 0;
     uint8_t changedBanks_[BankBits] = {};
-    bool anyChanged_ = false;
+    // The banks to write lie in [firstChanged_, endChanged_): a flush looks at those only.
+    uint16_t firstChanged_ = Banks;
+    uint16_t endChanged_ = 0;
     char logText_[LogBufferSize] = {};
     uint16_t logLength_ = 0;
     uint16_t lostLines_ = 0;

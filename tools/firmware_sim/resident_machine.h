@@ -1,6 +1,8 @@
 // The notebook the resident simulator runs: one profile, the bus, and the same models the host uses.
 #pragma once
 
+#include <stdint.h>
+
 #include "sim/firmware_model.h"
 #include "sim/keyboard_model.h"
 #include "sim/machine_ports.h"
@@ -24,4 +26,9 @@ struct ResidentMachine {
 ResidentMachine& StartMachine(const MachineProfile& profile);
 
 // Takes over int 15h and int 16h for `machine`; the previous handlers get every function it does not serve.
+// Where the processor has a time-stamp counter, the handlers add up the cycles they take.
 void HookInterrupts(ResidentMachine& machine);
+
+enum class HandlerTime : uint8_t { Timed, NotTimed, NotResident };
+// The cycles the resident copy of this program has spent in its handlers since it loaded. Needs FS flat.
+HandlerTime ResidentHandlerTime(uint64_t& cycles);

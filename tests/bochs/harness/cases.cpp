@@ -329,6 +329,39 @@ void CaseSegmentsReloaded()
     EndLine();
 }
 
+// A data descriptor for the BIOS block move: 64 KB from a 32-bit base.
+void PutMoveDescriptor(uint8_t* descriptor, uint32_t base)
+{
+    const uint8_t bytes[8] = {0xFF, 0xFF, uint8_t(base),      uint8_t(base >> 8), uint8_t(base >> 16),
+                              0x93, 0x00, uint8_t(base >> 24)};
+    for (uint8_t i = 0; i < 8; ++i) descriptor[i] = bytes[i];
+}
+
+// Int 15h 87h runs in protected mode and comes back with DS and ES at 64 KB limits, as a memory
+// manager's move during a DOS read may: the next bulk call must still work.
+void CaseBlockMoveBetweenBulkCalls()
+{
+    const uint32_t address = NewImageArea + 0x100000;
+    WritePhysDword(address, 0x0BADF00D);
+    alignas(8) uint8_t table[48] = {};
+    PutMoveDescriptor(table + 16, address);
+    PutMoveDescriptor(table + 24, address + 0x10);
+    Registers move{};
+    move.a.h = 0x87;
+    move.c.x = 2;  // words
+    CallInterruptWithBuffer(0x15, move, table, sizeof table);
+    Print("BIOS block move between bulk calls: int 15h 87h AH=");
+    PrintByte(move.a.h);
+    Print(", moved ");
+    PrintAt(address + 0x10, ReadPhysDword(address + 0x10), 8);
+    CopyPhysical(address + 0x20, address + 0x10, 4);
+    Print(", then copied ");
+    PrintAt(address + 0x20, ReadPhysDword(address + 0x20), 8);
+    Print("; ");
+    PrintLimits();
+    EndLine();
+}
+
 uint32_t BiosTicks() { return ReadPhysDword(BiosTickCount); }
 
 // BIOS ticks that `milliseconds` of DelayMs take, counted from the start of a tick.
@@ -473,6 +506,7 @@ void RunCases()
     CaseCopyAndCompare();
     CaseBiosCalls();
     CaseSegmentsReloaded();
+    CaseBlockMoveBetweenBulkCalls();
     CaseTimer();
     CaseFlatModeOff();
     CaseFlatModeFromA20Open();
