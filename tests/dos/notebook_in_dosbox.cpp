@@ -56,6 +56,8 @@ DosUpdateResult RunUpdateInDosbox(const UpdateMachine& machine, const std::strin
     result.simulatorOutput = FileOn(result.dosbox, "FWSIM.TXT");
     result.log = Lines(FileOn(result.dosbox, "FWSIM.LOG"));
     result.flashAfter = Bytes(FileOn(result.dosbox, "FLASH.BIN"));
+    const std::string screens = FileOn(result.dosbox, "SCREENS.TXT");
+    if (!screens.empty()) result.screens = ParseScreenDumps(screens);
     return result;
 }
 

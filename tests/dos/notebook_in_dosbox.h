@@ -15,6 +15,7 @@ struct DosUpdateResult {
     std::string simulatorOutput;      // what FWSIM.COM said when it loaded
     std::vector<std::string> log;     // FWSIM.LOG, one entry per line
     std::vector<uint8_t> flashAfter;  // FLASH.BIN as the run left it
+    std::vector<ScreenDump> screens;  // SCREENS.TXT, when the profile names it
 };
 
 // `keys`: the key script's tokens (as a profile's `keys` value), or "" for none.

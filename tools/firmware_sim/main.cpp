@@ -162,6 +162,8 @@ void QuorinMain()
     Check(machine.bus.LoadFlash(machine.profile.flashFile));
     CheckRomWindow(machine.firmware);
     Check(machine.bus.StartLog(LogName));
+    Check(machine.bus.StartScreenDump(machine.profile.screenDump));
+    machine.bus.SetClock(machine.ports);
     machine.bus.SetDosContext(DosCurrentPsp(), DosInDosFlag());
     HookInterrupts(machine);
 

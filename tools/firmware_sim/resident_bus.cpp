@@ -5,6 +5,7 @@
 #include "platform/dos/dos_resident.h"
 #include "platform/platform.h"
 #include "sim/log_line.h"
+#include "sim/screen_dump.h"
 #include "tools/firmware_sim/flat_memory.h"
 #include "tools/firmware_sim/rom_window.h"
 
@@ -101,6 +102,8 @@ void ResidentBus::ShowRunningHeader(uint32_t address)
     const uint32_t offset = address - (0u - flashSize_);
     uint8_t header[IdentityHeaderSize];
     FlatCopyIn(FlashStoreBase + offset, header, IdentityHeaderSize);
+    // A video mode set (the full-screen interface makes one) puts the frame buffer back where it was.
+    OpenRomWindow(address);
     ShowInRomWindow(address, header, IdentityHeaderSize);
 }
 
@@ -208,4 +211,69 @@ void ResidentBus::WriteChangedBanks()
         endChanged_ = 0;
     }
     DosCloseFile(handle);
+}
+
+const char* ResidentBus::StartScreenDump(const char* path)
+{
+    if (path[0] == '\0') return nullptr;
+    char folder[80];
+    DosCurrentFolder(folder);
+    CopyText(screenPath_, sizeof screenPath_, IsAbsolute(path) ? "" : folder, path);
+    const int16_t handle = DosCreateFile(screenPath_);
+    if (handle < 0) return "cannot create the screen dump file";
+    DosCloseFile(handle);
+    return nullptr;
+}
+
+namespace {
+
+// The BIOS data area's video fields, and text memory.
+enum : uint32_t {
+    PageStartOffset = 0x44E,  // word: where the shown page begins in text memory
+    CursorPositions = 0x450,  // a word a page: column, then row
+    CursorShape = 0x460,      // word: end line, then start line (bit 5 of it: off)
+    ShownPageNumber = 0x462,
+    TextMemory = 0xB8000,
+};
+enum : uint8_t { CursorOff = 0x20 };
+
+uint16_t BiosWord(uint32_t address) { return uint16_t(FlatRead8(address) | FlatRead8(address + 1) << 8); }
+
+// Milliseconds of 1193 timer ticks, by long division in 16-bit steps: the 16-bit build has no
+// 64-bit division.
+uint32_t TicksToMs(uint64_t ticks)
+{
+    enum : uint32_t { TicksPerMs = 1193 };
+    uint32_t quotient = 0, remainder = 0;
+    for (int shift = 48; shift >= 0; shift -= 16) {
+        const uint32_t part = remainder << 16 | uint32_t(ticks >> shift) & 0xFFFF;
+        quotient = quotient << 16 | part / TicksPerMs;
+        remainder = part % TicksPerMs;
+    }
+    return quotient;
+}
+
+}  // namespace
+
+// Written at once: the program reads keys through the BIOS, never from inside DOS.
+void ResidentBus::BeforeScriptedKey(uint8_t number, uint16_t code)
+{
+    if (screenPath_[0] == '\0' || FlatRead8(inDosFlag_) != 0) return;
+    const uint8_t page = FlatRead8(ShownPageNumber);
+    const ScreenCursor cursor = {FlatRead8(CursorPositions + 2 * page + 1), FlatRead8(CursorPositions + 2 * page),
+                                 uint8_t((FlatRead8(CursorShape + 1) & CursorOff) == 0)};
+    FlatCopyIn(TextMemory + BiosWord(PageStartOffset), Scratch, ScreenBytes);
+    const uint32_t ms = clock_ == nullptr ? 0 : TicksToMs(clock_->VirtualTicks());
+    const uint16_t callerPsp = DosCurrentPsp();
+    DosSetPsp(psp_);
+    const int16_t handle = DosOpenForWriting(screenPath_);
+    uint32_t size;
+    if (handle >= 0 && DosSeekEnd(handle, size)) {
+        char separator[SeparatorSize];
+        DosWriteFile(handle, separator, FormatKeySeparator(number, code, ms, separator));
+        char line[DumpLineSize];
+        for (uint8_t i = 0; i < DumpLines; ++i) DosWriteFile(handle, line, FormatDumpLine(Scratch, cursor, i, line));
+    }
+    if (handle >= 0) DosCloseFile(handle);
+    DosSetPsp(callerPsp);
 }

@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "sim/firmware_model.h"
+#include "sim/machine_ports.h"
 #include "sim/machine_profile.h"
 #include "sim/sim_bus.h"
 
@@ -28,6 +29,12 @@ public:
     const char* StartLog(const char* path);
     // Puts the flash bytes the running BIOS's header occupies at `address`, where the program reads them.
     void ShowRunningHeader(uint32_t address);
+    // Creates the screen-dump file the profile names; null, or what is wrong.
+    const char* StartScreenDump(const char* path);
+    // The virtual clock the dumps' separators tell the time by.
+    void SetClock(const MachinePorts& ports) { clock_ = &ports; }
+    // Appends the shown text page, read from video memory, before a scripted key is handed over.
+    void BeforeScriptedKey(uint8_t number, uint16_t code) override;
     // Remembered at load: the simulator's PSP and DOS's InDOS byte.
     void SetDosContext(uint16_t psp, uint32_t inDosFlag);
 
@@ -76,4 +83,6 @@ private:
     uint16_t psp_ = 0;
     uint32_t inDosFlag_ = 0;
     bool halted_ = false;
+    char screenPath_[96] = {};
+    const MachinePorts* clock_ = nullptr;
 };

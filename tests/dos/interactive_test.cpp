@@ -1,0 +1,109 @@
+// The full-screen interface of QUORIN.COM in DOSBox, whose video BIOS is a real one, against the
+// host build on the same notebook: the same screens before every key, exit code and flash.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "notebook_in_dosbox.h"
+#include "tests/support/fixtures.h"
+
+namespace {
+
+struct ScreenCase {
+    const char* name;
+    std::vector<std::string> profile;
+    std::string keys;  // each token one key; quoted texts are split into keys too
+    std::string arguments;
+    int exitCode;  // -1: the firmware took the machine down
+    bool flashIsImage;
+};
+
+void PrintTo(const ScreenCase& c, std::ostream* out) { *out << c.name; }
+
+// Keys 100 s apart: DOSBox's clock never reaches the next one while the program runs, so keys typed
+// ahead are never there to be flushed, on either side, and each box waits for its own key.
+std::string Spaced(const std::string& keys)
+{
+    std::vector<std::string> tokens;
+    for (size_t at = 0; at < keys.size();) {
+        if (keys[at] == ' ') {
+            ++at;
+        } else if (keys[at] == '"') {
+            const size_t end = keys.find('"', at + 1);
+            for (size_t i = at + 1; i < end; ++i) tokens.push_back(std::string("\"") + keys[i] + "\"");
+            at = end + 1;
+        } else {
+            const size_t end = std::min(keys.find(' ', at), keys.size());
+            tokens.push_back(keys.substr(at, end - at));
+            at = end;
+        }
+    }
+    std::string spaced;
+    for (size_t i = 0; i < tokens.size(); ++i) spaced += "@" + std::to_string(100000 * (i + 1)) + " " + tokens[i] + " ";
+    return spaced;
+}
+
+// One text of lines, so that a difference shows as a diff of lines.
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+class DosScreens : public testing::TestWithParam<ScreenCase> {};
+
+TEST_P(DosScreens, MatchTheHostBuild)
+{
+    const ScreenCase& c = GetParam();
+    UpdateMachine machine;
+    machine.profile = c.profile;
+    // DOSBox's processor says GenuineIntel, so the anti-theft warning comes before every update.
+    machine.profile.push_back("cpu_vendor = GenuineIntel");
+    machine.profile.push_back("screen_dump = SCREENS.TXT");
+    const std::string keys = Spaced(c.keys);
+    UpdateMachine hostMachine = machine;
+    hostMachine.profile.push_back("keys = " + keys);
+    std::vector<std::string> arguments;
+    if (!c.arguments.empty()) arguments.push_back(c.arguments);
+    const UpdateResult host = RunUpdate(hostMachine, arguments);
+    const DosUpdateResult dos = RunUpdateInDosbox(machine, keys, c.arguments);
+
+    ASSERT_FALSE(dos.dosbox.timedOut) << dos.simulatorOutput << dos.dosbox.log;
+    if (c.exitCode >= 0) {
+        EXPECT_EQ(dos.dosbox.exitCode, c.exitCode);
+        EXPECT_EQ(host.run.exitCode, c.exitCode);
+    } else {
+        EXPECT_EQ(dos.dosbox.stoppedOn, "power cycle");
+        EXPECT_EQ(host.run.powerDown, "cycle");
+    }
+    EXPECT_TRUE(SameBytes(dos.flashAfter, c.flashIsImage ? host.image : host.flashBefore));
+    // The host adds the screen as the run ended; DOSBox dumps only before keys.
+    ASSERT_FALSE(host.screens.empty());
+    ASSERT_EQ(dos.screens.size(), host.screens.size() - 1);
+    for (size_t i = 0; i < dos.screens.size(); ++i) {
+        EXPECT_EQ(Joined(dos.screens[i].rows), Joined(host.screens[i].rows)) << "screen " << i;
+        EXPECT_EQ(Joined(dos.screens[i].attributes), Joined(host.screens[i].attributes)) << "screen " << i;
+        EXPECT_EQ(dos.screens[i].cursorRow, host.screens[i].cursorRow) << "screen " << i;
+        EXPECT_EQ(dos.screens[i].cursorColumn, host.screens[i].cursorColumn) << "screen " << i;
+        EXPECT_EQ(dos.screens[i].cursorVisible, host.screens[i].cursorVisible) << "screen " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dosbox, DosScreens,
+    testing::Values(ScreenCase{"MenuAndHelp", {}, "Down F1 \"x\" Up Esc", "", 0, false},
+                    ScreenCase{"PowerOffQuestionUnderPowerCycle", {}, "Esc Esc Esc F10", "/C", -1, false},
+                    ScreenCase{"PasswordBoxRefusedThenAccepted",
+                               {"setup_password = abc"},
+                               "Enter \"ab\" F10 Enter \"c\" F10 Esc Esc",
+                               "",
+                               0,
+                               false},
+                    ScreenCase{"SuccessfulUpdate", {}, "Enter F10 F10 Enter Enter Esc", "", 0, true},
+                    ScreenCase{"FailedUpdate", {"fail_write = 3 0x86"}, "Enter F10 F10 Enter Esc", "", 0, false}),
+    [](const testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
