@@ -22,29 +22,6 @@ struct ScreenCase {
 
 void PrintTo(const ScreenCase& c, std::ostream* out) { *out << c.name; }
 
-// Keys 100 s apart: DOSBox's clock never reaches the next one while the program runs, so keys typed
-// ahead are never there to be flushed, on either side, and each box waits for its own key.
-std::string Spaced(const std::string& keys)
-{
-    std::vector<std::string> tokens;
-    for (size_t at = 0; at < keys.size();) {
-        if (keys[at] == ' ') {
-            ++at;
-        } else if (keys[at] == '"') {
-            const size_t end = keys.find('"', at + 1);
-            for (size_t i = at + 1; i < end; ++i) tokens.push_back(std::string("\"") + keys[i] + "\"");
-            at = end + 1;
-        } else {
-            const size_t end = std::min(keys.find(' ', at), keys.size());
-            tokens.push_back(keys.substr(at, end - at));
-            at = end;
-        }
-    }
-    std::string spaced;
-    for (size_t i = 0; i < tokens.size(); ++i) spaced += "@" + std::to_string(100000 * (i + 1)) + " " + tokens[i] + " ";
-    return spaced;
-}
-
 // One text of lines, so that a difference shows as a diff of lines.
 std::string Joined(const std::vector<std::string>& lines)
 {
@@ -63,7 +40,9 @@ TEST_P(DosScreens, MatchTheHostBuild)
     // DOSBox's processor says GenuineIntel, so the anti-theft warning comes before every update.
     machine.profile.push_back("cpu_vendor = GenuineIntel");
     machine.profile.push_back("screen_dump = SCREENS.TXT");
-    const std::string keys = Spaced(c.keys);
+    // Keys 100 s apart: DOSBox's clock never reaches the next one while the program runs, so no key is
+    // there early to be flushed, on either side, and each box waits for its own key.
+    const std::string keys = SpacedKeys(c.keys, 100000);
     UpdateMachine hostMachine = machine;
     hostMachine.profile.push_back("keys = " + keys);
     std::vector<std::string> arguments;

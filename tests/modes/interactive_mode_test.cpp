@@ -12,34 +12,11 @@
 
 namespace {
 
-// Each key arrives 100 ms after the one before, as a person types: the boxes drop keys typed ahead.
-// A quoted text is typed one character at a time.
-std::string Spaced(const std::string& keys)
-{
-    std::vector<std::string> tokens;
-    for (size_t at = 0; at < keys.size();) {
-        if (keys[at] == ' ') {
-            ++at;
-        } else if (keys[at] == '"') {
-            const size_t end = keys.find('"', at + 1);
-            for (size_t i = at + 1; i < end; ++i) tokens.push_back(std::string("\"") + keys[i] + "\"");
-            at = end + 1;
-        } else {
-            const size_t end = std::min(keys.find(' ', at), keys.size());
-            tokens.push_back(keys.substr(at, end - at));
-            at = end;
-        }
-    }
-    std::string spaced;
-    for (size_t i = 0; i < tokens.size(); ++i) spaced += "@" + std::to_string(100 * (i + 1)) + " " + tokens[i] + " ";
-    return spaced;
-}
-
 UpdateResult RunInteractive(UpdateMachine machine, const std::string& keys,
                             const std::vector<std::string>& arguments = {})
 {
     machine.profile.push_back("screen_dump = SCREENS.TXT");
-    machine.profile.push_back("keys = " + Spaced(keys));
+    machine.profile.push_back("keys = " + SpacedKeys(keys, 100));
     return RunUpdate(machine, arguments);
 }
 

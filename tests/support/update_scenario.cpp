@@ -1,6 +1,7 @@
 // Whole runs of an update in a scratch folder.
 #include "tests/support/update_scenario.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -43,6 +44,28 @@ std::vector<std::string> ScenarioProfile(const UpdateMachine& machine)
     };
     profile.insert(profile.end(), machine.profile.begin(), machine.profile.end());
     return profile;
+}
+
+std::string SpacedKeys(const std::string& keys, uint32_t stepMs)
+{
+    std::vector<std::string> tokens;
+    for (size_t at = 0; at < keys.size();) {
+        if (keys[at] == ' ') {
+            ++at;
+        } else if (keys[at] == '"') {
+            const size_t end = keys.find('"', at + 1);
+            for (size_t i = at + 1; i < end; ++i) tokens.push_back(std::string("\"") + keys[i] + "\"");
+            at = end + 1;
+        } else {
+            const size_t end = std::min(keys.find(' ', at), keys.size());
+            tokens.push_back(keys.substr(at, end - at));
+            at = end;
+        }
+    }
+    std::string spaced;
+    for (size_t i = 0; i < tokens.size(); ++i)
+        spaced += "@" + std::to_string(uint64_t(stepMs) * (i + 1)) + " " + tokens[i] + " ";
+    return spaced;
 }
 
 std::string BankLines(const std::string& prefix, uint32_t banks)

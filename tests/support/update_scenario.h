@@ -38,6 +38,10 @@ UpdateResult RunUpdate(const UpdateMachine& machine, const std::vector<std::stri
 // them), then its own lines.
 std::vector<std::string> ScenarioProfile(const UpdateMachine& machine);
 
+// Key tokens as a person types them: each `stepMs` after the one before (boxes drop keys typed ahead),
+// a quoted text one character at a time.
+std::string SpacedKeys(const std::string& keys, uint32_t stepMs);
+
 // "\rUpdating bank %d" (or another bank message) for banks 0 .. banks - 1, each showing bank / 16.
 std::string BankLines(const std::string& prefix, uint32_t banks);
 // What a successful batch update prints at its end.
