@@ -22,6 +22,9 @@ public:
 
     uint8_t KeysWaiting() const { return uint8_t((tail_ - head_) & (BufferSlots - 1)); }
     uint8_t ScriptedKeysLeft() const { return uint8_t(profile_.keyCount - nextScripted_); }
+    // A key a person typed on the host's own keyboard: into the buffer as the BIOS takes a keystroke;
+    // false when the buffer is full.
+    bool TypeKey(uint16_t code) { return Store(code, 0); }
 
     // Services by AH; public so the dispatch table can name them.
     void ReadKey(Registers& regs);    // 10h: waits for a key

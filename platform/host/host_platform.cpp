@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/host/terminal.h"
 #include "platform/host/virtual_notebook.h"
 #include "platform/platform.h"
 
@@ -60,6 +61,7 @@ void CallInterrupt(uint8_t vector, Registers& regs) { CallInterruptWithBuffer(ve
 void CallInterruptWithBuffer(uint8_t vector, Registers& regs, void* buffer, uint16_t size)
 {
     VirtualNotebook& notebook = Notebook();
+    TerminalBeforeInterrupt();
     if (vector == 0x15) {
         ++notebook.Counters().firmwareCalls;
         const FirmwareTimer timer{notebook.Counters().firmwareNanoseconds};
@@ -67,11 +69,14 @@ void CallInterruptWithBuffer(uint8_t vector, Registers& regs, void* buffer, uint
         return;
     }
     if (vector == 0x16) {
+        TerminalBeforeKeyboard(notebook, regs.a.h);
         notebook.Keyboard().HandleInt16(regs);
         return;
     }
     if (vector == 0x10) {
+        const uint8_t function = regs.a.h;
         notebook.Video().HandleInt10(regs);
+        TerminalAfterVideo(notebook, function);
         return;
     }
     notebook.Record(LogEntry{LogInterrupt, vector, regs.a.e, 0});
@@ -180,6 +185,7 @@ void DosWriteStdout(const char* bytes, uint16_t count)
         StdoutCapture->append(bytes, count);
         return;
     }
+    TerminalBeforeConsoleText();
     std::fwrite(bytes, 1, count, stdout);
     std::fflush(stdout);
 }

@@ -2,7 +2,9 @@
 // quorin [--machine=FILE] [--log] [Quorin's own arguments]; quorin --help.
 // Exit code: the program's own, or 99 the notebook stopped it (a fault), 98 it waits forever for
 // the switch-off, 97 the firmware switched the notebook off, 96 the firmware cycled its power,
-// 2 a bad profile or option.
+// 2 a bad profile or option, 128 + the signal when a terminal's Ctrl+C (or SIGTERM, SIGHUP) stopped it.
+// In a terminal, the screen and the keyboard are the terminal's (platform/host/terminal.h).
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -10,12 +12,20 @@
 
 #include "platform/host/log_text.h"
 #include "platform/host/profile_file.h"
+#include "platform/host/terminal.h"
 #include "platform/host/virtual_notebook.h"
 #include "platform/platform.h"
 
 namespace {
 
-enum : int { ExitPowerCycle = 96, ExitPowerOff = 97, ExitWaitsForever = 98, ExitFault = 99, ExitBadUsage = 2 };
+enum : int {
+    ExitPowerCycle = 96,
+    ExitPowerOff = 97,
+    ExitWaitsForever = 98,
+    ExitFault = 99,
+    ExitBadUsage = 2,
+    ExitSignalBase = 128,
+};
 
 const char HostUsage[] =
     "usage: quorin [--machine=FILE] [--log] [QUORIN'S SWITCHES...]\n"
@@ -24,10 +34,17 @@ const char HostUsage[] =
     "  --log           after the run, the notebook's call log on standard error\n"
     "  --help          this text and Quorin's usage\n"
     "The image file, /P's password file, MCU.BIN and the profile's flash_file are read from (and the flash\n"
-    "written back to) the current directory. Keys for prompts and warnings come from the profile's keys\n"
-    "lines. Exit code: Quorin's own; 2 a bad profile or option; 96 the firmware cycled the power, 97 it\n"
+    "written back to) the current directory. Keys for the full screen, prompts and warnings come from\n"
+    "the profile's keys lines, then, when standard input and output are a terminal, from its keyboard\n"
+    "(arrows, Enter, Esc, Tab, Shift+Tab, Backspace, Delete, F1, F10, letters, digits, punctuation; run\n"
+    "with </dev/null for the keys lines alone). In a terminal, Quorin's full screen (no switch: the\n"
+    "interactive mode) is drawn there, 80x25 in its 16 colours (the VGA's own with COLORTERM=truecolor,\n"
+    "else 256 or 16 by TERM); console text stays on the terminal's own screen; the terminal is given\n"
+    "back as it was however the run ends, and Ctrl+C stops the run (the flash file keeps what the flash\n"
+    "then held).\n"
+    "Exit code: Quorin's own; 2 a bad profile or option; 96 the firmware cycled the power, 97 it\n"
     "switched the notebook off, 98 Quorin waits for ever for the switch-off, 99 the virtual notebook\n"
-    "stopped Quorin (a fault).\n"
+    "stopped Quorin (a fault), 130 Ctrl+C stopped it (128 + the signal: 143 SIGTERM, 129 SIGHUP).\n"
     "Quorin's switches, as it shows them; /M, which the list leaves out, programs the microcode from\n"
     "MCU.BIN.\n";
 
@@ -37,11 +54,23 @@ void PrintLog()
         std::fprintf(stderr, "  %8u ms  %s\n", entry.ms, DescribeLogEntry(entry).c_str());
 }
 
+const char* SignalName(int signal)
+{
+    switch (signal) {
+    case SIGINT: return "Ctrl+C";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    }
+    return "a signal";
+}
+
 // Runs the program; the flash file is saved and the last screen dumped whichever way the run ends.
+// The terminal is given back before anything is said on it.
 int Run(VirtualNotebook& notebook)
 {
     int code = 0;
     bool flashLoaded = false;
+    std::string said;
     try {
         notebook.LoadFlashFile();
         flashLoaded = true;
@@ -49,17 +78,21 @@ int Run(VirtualNotebook& notebook)
     } catch (const ProgramExit& exit) {
         code = exit.code;
     } catch (const ProgramWaitsForever&) {
-        std::fprintf(stderr, "quorin: the program waits forever for the notebook to be switched off\n");
+        said = "the program waits forever for the notebook to be switched off";
         code = ExitWaitsForever;
     } catch (const MachinePoweredDown& down) {
         const bool cycle = down.kind == PowerDownCycle;
-        std::fprintf(stderr, "quorin: the firmware %s\n",
-                     cycle ? "cycled the notebook's power" : "switched the notebook off");
+        said = cycle ? "the firmware cycled the notebook's power" : "the firmware switched the notebook off";
         code = cycle ? ExitPowerCycle : ExitPowerOff;
     } catch (const MachineFault& fault) {
-        std::fprintf(stderr, "quorin: the virtual notebook stopped the program: %s\n", fault.what.c_str());
+        said = "the virtual notebook stopped the program: " + fault.what;
         code = ExitFault;
+    } catch (const TerminalStop& stop) {
+        said = std::string("stopped by ") + SignalName(stop.signal);
+        code = ExitSignalBase + stop.signal;
     }
+    RestoreTerminal();
+    if (!said.empty()) std::fprintf(stderr, "quorin: %s\n", said.c_str());
     try {
         if (flashLoaded) {
             notebook.SaveFlashFile();
@@ -72,7 +105,7 @@ int Run(VirtualNotebook& notebook)
     return code;
 }
 
-// The host build has no keyboard of its own yet: a key the program waits for comes from the profile.
+// Without a terminal, a key the program waits for comes from the profile.
 void ExplainMissingKey()
 {
     const std::vector<LogEntry>& log = Notebook().Log();
@@ -125,8 +158,9 @@ int main(int argc, char** argv)
     }
     if (help) return ShowHelp(profile);
     InstallNotebook(std::make_unique<VirtualNotebook>(profile), arguments);
+    const TerminalSession terminal(Notebook());
     const int code = Run(Notebook());
-    if (code == ExitFault) ExplainMissingKey();
+    if (code == ExitFault && !terminal.Attached()) ExplainMissingKey();
     if (showLog) {
         std::fprintf(stderr, "virtual notebook call log:\n");
         PrintLog();

@@ -1,0 +1,311 @@
+// The terminal front end: raw keyboard input, the notebook's page in the alternate screen, and the
+// terminal given back on every way out (normal end, exceptions, stop and fatal signals, exit()).
+#include "platform/host/terminal.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/host/terminal_keys.h"
+#include "platform/host/terminal_screen.h"
+
+namespace {
+
+enum : int { InputFd = 0, OutputFd = 1 };
+enum : uint8_t { ReadKeyWaiting = 0x10, KeyStatus = 0x11, SelectPage = 0x05, Teletype = 0x0E };
+// How long the rest of an escape sequence may take before a lone ESC counts as the Esc key.
+enum : int { EscapeWaitMs = 50 };
+// A loop that polls for a key (the alarm) waits for typing as long as the notebook's clock moved
+// since its last poll, within these bounds: its delays cost no real time on the notebook.
+enum : uint32_t { PollWaitFloorMs = 10, PollWaitCeilingMs = 1000 };
+
+// Alternate screen, no line wrap at the right edge, cleared in the default colours; and back.
+const char EnterScreen[] = "\x1B[0m\x1B[?1049h\x1B[?7l\x1B[2J";
+const char LeaveScreen[] = "\x1B[0m\x1B[?7h\x1B[?25h\x1B[?1049l";
+
+enum : size_t { HandledCount = 9 };  // the signals of HandledSignals
+
+struct Terminal {
+    bool attached = false;
+    termios saved = {};
+    struct sigaction savedActions[HandledCount] = {};
+    bool screenOn = false;  // the alternate screen shows the notebook's page
+    bool fullRedraw = false;
+    TerminalColours colours = Colours16;
+    TerminalScreen shown = {};  // on the terminal; before the first drawing, the screen as the run began
+    uint16_t bells = 0;
+    std::string typed;  // bytes typed and not yet made keys
+    bool inputEnded = false;
+    bool lastPollEmpty = false;
+    uint32_t lastPollMs = 0;
+};
+
+Terminal Term;
+// What the signal handlers may look at.
+volatile sig_atomic_t StopSignal = 0;
+volatile sig_atomic_t Resized = 0;
+volatile sig_atomic_t ScreenOnForHandlers = 0;
+volatile sig_atomic_t AttachedForHandlers = 0;
+
+void WriteOut(const char* bytes, size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = write(OutputFd, bytes, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;  // a terminal that went away takes no more
+        bytes += written;
+        size -= size_t(written);
+    }
+}
+
+void WriteOut(const std::string& text) { WriteOut(text.data(), text.size()); }
+
+// Async-signal-safe: termios and write only.
+void RestoreFromHandler()
+{
+    if (AttachedForHandlers == 0) return;
+    if (ScreenOnForHandlers != 0) WriteOut(LeaveScreen, sizeof LeaveScreen - 1);
+    tcsetattr(InputFd, TCSANOW, &Term.saved);
+}
+
+[[noreturn]] void DieOf(int signal)
+{
+    RestoreFromHandler();
+    struct sigaction standard = {};
+    standard.sa_handler = SIG_DFL;
+    sigaction(signal, &standard, nullptr);
+    sigset_t just;
+    sigemptyset(&just);
+    sigaddset(&just, signal);
+    sigprocmask(SIG_UNBLOCK, &just, nullptr);
+    raise(signal);
+    _exit(128 + signal);
+}
+
+// The first stop signal lets the run end at the program's next call (the flash file is saved);
+// a second one ends the process at once.
+void OnStopSignal(int signal)
+{
+    if (StopSignal != 0) DieOf(signal);
+    StopSignal = signal;
+}
+
+void OnFatalSignal(int signal) { DieOf(signal); }
+
+void OnResize(int) { Resized = 1; }
+
+struct HandledSignal {
+    int signal;
+    void (*handler)(int);
+};
+
+const HandledSignal HandledSignals[HandledCount] = {
+    {SIGINT, OnStopSignal},   {SIGTERM, OnStopSignal},  {SIGHUP, OnStopSignal},
+    {SIGSEGV, OnFatalSignal}, {SIGBUS, OnFatalSignal},  {SIGFPE, OnFatalSignal},
+    {SIGILL, OnFatalSignal},  {SIGABRT, OnFatalSignal}, {SIGWINCH, OnResize},
+};
+
+void InstallHandlers()
+{
+    for (size_t i = 0; i < HandledCount; ++i) {
+        struct sigaction action = {};
+        action.sa_handler = HandledSignals[i].handler;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = 0;  // no SA_RESTART: a wait for a key wakes up to look at the flags
+        sigaction(HandledSignals[i].signal, &action, &Term.savedActions[i]);
+    }
+}
+
+TerminalScreen ShownScreenOf(const VideoModel& video)
+{
+    TerminalScreen screen;
+    std::memcpy(screen.cells, video.PageCells(video.ShownPage()), sizeof screen.cells);
+    screen.cursor = video.ShownCursor();
+    screen.backgroundIntensity = video.BackgroundIntensity();
+    return screen;
+}
+
+void Render(VirtualNotebook& notebook)
+{
+    if (Resized != 0) {
+        Resized = 0;
+        Term.fullRedraw = true;
+    }
+    const TerminalScreen now = ShownScreenOf(notebook.Video());
+    std::string out;
+    if (!Term.screenOn) {
+        // Never drawn on since the run began or the console last wrote: the terminal stays as it is.
+        if (SameScreen(now, Term.shown)) return;
+        out = EnterScreen + RenderScreen(now, nullptr, Term.colours);
+        Term.screenOn = true;
+        ScreenOnForHandlers = 1;
+    } else if (Term.fullRedraw) {
+        out = "\x1B[0m\x1B[2J" + RenderScreen(now, nullptr, Term.colours);
+    } else if (!SameScreen(now, Term.shown)) {
+        out = RenderScreen(now, &Term.shown, Term.colours);
+    }
+    Term.fullRedraw = false;
+    Term.shown = now;
+    WriteOut(out);
+}
+
+// Waits up to `waitMs` (-1: for ever) for typing, then takes what came. False when nothing came.
+bool ReadTyped(VirtualNotebook& notebook, int waitMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs < 0 ? 0 : waitMs);
+    for (;;) {
+        int left = waitMs;
+        if (waitMs > 0) {
+            const auto rest = deadline - std::chrono::steady_clock::now();
+            left = int(std::chrono::duration_cast<std::chrono::milliseconds>(rest).count());
+            if (left < 0) left = 0;
+        }
+        pollfd input = {InputFd, POLLIN, 0};
+        const int ready = poll(&input, 1, left);
+        if (ready < 0 && errno == EINTR) {
+            if (StopSignal != 0) throw TerminalStop{StopSignal};
+            if (Resized != 0 && Term.screenOn) Render(notebook);
+            continue;
+        }
+        if (ready <= 0) return false;
+        char bytes[256];
+        const ssize_t got = read(InputFd, bytes, sizeof bytes);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            Term.inputEnded = true;  // the keyboard BIOS says so when the program waits for a key
+            return false;
+        }
+        Term.typed.append(bytes, size_t(got));
+        return true;
+    }
+}
+
+// Hands the keyboard BIOS the next key typed, waiting up to `waitMs` (-1: for ever) for it. One key
+// at a time, as the program asks: a burst of bytes (a paste, keys sent together over a network) is
+// not taken for keys typed ahead, which the program's boxes flush away.
+bool TypeNextKey(VirtualNotebook& notebook, int waitMs)
+{
+    for (;;) {
+        if (Term.typed.empty()) {
+            if (Term.inputEnded || !ReadTyped(notebook, waitMs)) return false;
+            continue;
+        }
+        TerminalKey key = DecodeTerminalKey(Term.typed.data(), Term.typed.size(), false);
+        if (key.length == 0) {
+            if (ReadTyped(notebook, EscapeWaitMs)) continue;
+            key = DecodeTerminalKey(Term.typed.data(), Term.typed.size(), true);
+        }
+        Term.typed.erase(0, key.length);
+        if (key.code != 0) return notebook.Keyboard().TypeKey(key.code);
+    }
+}
+
+void BeforeReadKey(VirtualNotebook& notebook)
+{
+    KeyboardModel& keyboard = notebook.Keyboard();
+    Term.lastPollEmpty = false;
+    if (keyboard.KeysWaiting() > 0) return;
+    Render(notebook);
+    if (keyboard.ScriptedKeysLeft() == 0) TypeNextKey(notebook, -1);
+}
+
+// A key goes in only at a poll that follows an empty one: a loop that waits for a key, not the
+// last look of a flush.
+void BeforeKeyStatus(VirtualNotebook& notebook)
+{
+    KeyboardModel& keyboard = notebook.Keyboard();
+    const uint32_t now = notebook.VirtualMs();
+    if (keyboard.KeysWaiting() == 0 && keyboard.ScriptedKeysLeft() == 0) {
+        Render(notebook);
+        if (Term.lastPollEmpty) {
+            uint32_t wait = now - Term.lastPollMs;
+            wait = wait < PollWaitFloorMs ? PollWaitFloorMs : wait > PollWaitCeilingMs ? PollWaitCeilingMs : wait;
+            TypeNextKey(notebook, int(wait));
+        }
+    }
+    Term.lastPollEmpty = keyboard.KeysWaiting() == 0;
+    Term.lastPollMs = now;
+}
+
+}  // namespace
+
+TerminalSession::TerminalSession(VirtualNotebook& notebook)
+{
+    const char* term = std::getenv("TERM");
+    if (Term.attached || !isatty(InputFd) || !isatty(OutputFd) || term == nullptr || std::strcmp(term, "dumb") == 0) {
+        return;
+    }
+    if (tcgetattr(InputFd, &Term.saved) != 0) return;
+    Term.colours = ColoursOf(term, std::getenv("COLORTERM"));
+    Term.shown = ShownScreenOf(notebook.Video());
+    Term.bells = notebook.Video().Bells();
+    InstallHandlers();
+    Term.attached = true;
+    AttachedForHandlers = 1;
+    static bool restoreAtExit = false;
+    if (!restoreAtExit) restoreAtExit = std::atexit(RestoreTerminal) == 0;
+    // Keys one at a time, unechoed; Ctrl+C stays a signal, Ctrl+Z and Ctrl+\ become plain keys.
+    termios raw = Term.saved;
+    raw.c_lflag &= tcflag_t(~(ICANON | ECHO | IEXTEN));
+    raw.c_iflag &= tcflag_t(~(IXON | ICRNL | INLCR | IGNCR | ISTRIP));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    raw.c_cc[VSUSP] = _POSIX_VDISABLE;
+    raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+    tcsetattr(InputFd, TCSANOW, &raw);
+    attached_ = true;
+}
+
+TerminalSession::~TerminalSession()
+{
+    if (attached_) RestoreTerminal();
+}
+
+void RestoreTerminal()
+{
+    if (!Term.attached) return;
+    if (Term.screenOn) WriteOut(LeaveScreen, sizeof LeaveScreen - 1);
+    Term.screenOn = false;
+    ScreenOnForHandlers = 0;
+    tcsetattr(InputFd, TCSANOW, &Term.saved);
+    AttachedForHandlers = 0;
+    Term.attached = false;
+    for (size_t i = 0; i < HandledCount; ++i) sigaction(HandledSignals[i].signal, &Term.savedActions[i], nullptr);
+}
+
+void TerminalBeforeInterrupt()
+{
+    if (Term.attached && StopSignal != 0) throw TerminalStop{StopSignal};
+}
+
+void TerminalBeforeKeyboard(VirtualNotebook& notebook, uint8_t function)
+{
+    if (!Term.attached) return;
+    if (function == ReadKeyWaiting) BeforeReadKey(notebook);
+    else if (function == KeyStatus) BeforeKeyStatus(notebook);
+}
+
+void TerminalAfterVideo(VirtualNotebook& notebook, uint8_t function)
+{
+    if (!Term.attached) return;
+    if (function == SelectPage) Render(notebook);
+    if (function == Teletype && notebook.Video().Bells() != Term.bells) {
+        Term.bells = notebook.Video().Bells();
+        WriteOut("\a", 1);
+    }
+}
+
+void TerminalBeforeConsoleText()
+{
+    if (!Term.attached || !Term.screenOn) return;
+    WriteOut(LeaveScreen, sizeof LeaveScreen - 1);
+    Term.screenOn = false;
+    ScreenOnForHandlers = 0;
+}

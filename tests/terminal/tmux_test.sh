@@ -1,0 +1,203 @@
+#!/usr/bin/env bash
+# Quorin's full screen in a real terminal, used as a person uses it: tmux runs the host build in a
+# detached 100x30 session with a shell, send-keys types, capture-pane reads what a person would see.
+#   tests/terminal/tmux_test.sh QUORIN QUORIN_MAKE_IMAGE
+# Each case runs on the built-in notebook (board 0400h), whose flash FLASH.BIN holds BIOS 0F.10,
+# beside the image 68ABC.BIN (0F.20). Every wait polls the screen and gives up after a few seconds.
+set -euo pipefail
+quorin=$(realpath "$1")
+make_image=$(realpath "$2")
+if ! command -v tmux >/dev/null; then
+    echo "FAIL: tmux is missing (Debian package tmux)"
+    exit 1
+fi
+
+work=$(mktemp -d)
+socket="$work/tmux.socket"
+export LC_ALL=C.UTF-8
+tmux_() { tmux -u -S "$socket" -f /dev/null "$@"; }
+trap 'tmux_ kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+
+failures=0
+case_name=""
+case_failed=0
+screen() { tmux_ capture-pane -p -t quorin; }
+flag() { tmux_ display -p -t quorin "#{$1}"; }
+# The first failure of a case is told with the screen; the rest of the case is passed over.
+fail() {
+    [ "$case_failed" -eq 0 ] || return 0
+    case_failed=1
+    echo "FAIL [$case_name]: $*"
+    echo "--- the screen then:"
+    screen || true
+    echo "---"
+    failures=$((failures + 1))
+}
+
+# wait_for TEXT [SECONDS]: true once the screen shows TEXT.
+wait_for() {
+    local text=$1 deadline=$((SECONDS + ${2:-10}))
+    [ "$case_failed" -eq 0 ] || return 0
+    while ! screen | grep -qF -- "$text"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.1
+    done
+}
+
+# wait_gone TEXT: true once the screen no longer shows TEXT, within ten seconds.
+wait_gone() {
+    local deadline=$((SECONDS + 10))
+    [ "$case_failed" -eq 0 ] || return 0
+    while screen | grep -qF -- "$1"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.1
+    done
+}
+
+expect_shown() {
+    local text
+    for text in "$@"; do wait_for "$text" || fail "\"$text\" never shown"; done
+}
+
+expect_flag() {
+    local value
+    value=$(flag "$1")
+    [ "$value" = "$2" ] || fail "$1 is $value, not $2 ($3)"
+}
+
+# A fresh folder, notebook and shell; the command line runs Quorin with these arguments and says
+# afterwards its exit code and the terminal's modes.
+start() {
+    case_name=$1
+    case_failed=0
+    shift
+    tmux_ kill-server 2>/dev/null || true
+    folder="$work/$case_name"
+    mkdir -p "$folder"
+    "$make_image" --version=0F.10 --seed=1 "$folder/FLASH.BIN" >/dev/null
+    "$make_image" --version=0F.20 --seed=2 "$folder/68ABC.BIN" >/dev/null
+    cp "$folder/FLASH.BIN" "$folder/before.bin"
+    printf 'flash_file = FLASH.BIN\n%s\n' "${profile_lines:-}" >"$folder/notebook.profile"
+    tmux_ new-session -d -s quorin -x 100 -y 30 "env PS1='ready> ' bash --norc --noprofile -i"
+    wait_for "ready>" || fail "no shell prompt"
+    tmux_ send-keys -t quorin -l "cd '$folder' && stty -g >stty.before; COLORTERM=truecolor '$quorin' --machine=notebook.profile $*; echo \"exit code \$?\"; stty -g >stty.after; echo \"shell back: \$((6 * 7))\""
+    tmux_ send-keys -t quorin Enter
+}
+
+# After the run: its exit code, the shell again, the terminal as it was.
+expect_ended() {
+    expect_shown "exit code $1" "shell back: 42"
+    expect_flag alternate_on 0 "the alternate screen is left"
+    expect_flag cursor_flag 1 "the cursor is shown again"
+    expect_flag wrap_flag 1 "lines wrap again"
+    cmp -s "$folder/stty.before" "$folder/stty.after" || fail "the terminal's modes (stty -g) differ after the run"
+    if screen | grep -qF "System BIOS"; then fail "Quorin's screen is still there"; fi
+}
+
+key() {
+    tmux_ send-keys -t quorin "$@"
+}
+
+expect_flash() {
+    cmp -s "$folder/FLASH.BIN" "$folder/$1" || fail "FLASH.BIN is not as $1"
+}
+
+# The menu, its keys, help, the whole update through its boxes, then Esc back to the shell.
+start update
+expect_shown "eQuorin BIOS Update Utility" "System BIOS" "Update" "Exit" "F1=Help" "Update system BIOS"
+expect_flag alternate_on 1 "Quorin draws in the alternate screen"
+expect_flag cursor_flag 0 "the menu hides the cursor"
+title=$(tmux_ capture-pane -p -e -t quorin | head -n 1)
+case $title in
+*"38;2;255;255;255"*"48;2;0;0;170"*"eQuorin"*) ;;
+*) fail "the title line is not white on the VGA's blue: $(printf %q "$title")" ;;
+esac
+key Down
+expect_shown "Exit BIOS"
+key Up
+expect_shown "Update system BIOS"
+key F1
+expect_shown "Use the arrow keys to highlight a"
+key x
+wait_gone "Use the arrow keys" || fail "any key does not close the help"
+key Enter
+expect_shown "Replace the current BIOS ?" "Current BIOS version:  F.10" "New BIOS version:  F.20" "68ABC.BIN"
+key F10
+expect_shown "Intel Anti-Theft"
+key F10
+expect_shown "Update complete" "The new BIOS will be used the"
+key Enter
+expect_shown "Upon restarting, the screen may be blank"
+key Enter
+expect_shown "Update system BIOS"
+key Escape
+expect_ended 0
+expect_flash 68ABC.BIN
+
+# Ctrl+C in the menu ends the run; the terminal comes back as it was.
+start ctrl-c
+expect_shown "System BIOS" "F1=Help"
+key C-c
+expect_shown "quorin: stopped by Ctrl+C"
+expect_ended 130
+expect_flash before.bin
+
+# The profile's keys come first (Enter: Update), then the terminal's.
+profile_lines="keys = Enter" start script-then-terminal
+expect_shown "Replace the current BIOS ?"
+key Escape
+expect_shown "Update system BIOS"
+key Escape
+expect_ended 0
+expect_flash before.bin
+
+# A confirmation left with Esc, then Exit under /C: the firmware cycles the notebook's power.
+start power-cycle /c
+expect_shown "System BIOS"
+key Enter
+expect_shown "Replace the current BIOS ?"
+key Escape
+expect_shown "Update system BIOS"
+key Escape
+expect_shown "Are you sure you want to power off the machine?"
+key F10
+expect_shown "quorin: the firmware cycled the notebook's power"
+expect_ended 96
+expect_flash before.bin
+
+# The password box shows the cursor where the program put it; the password typed goes on.
+profile_lines="setup_password = secret" start password-box
+expect_shown "System BIOS"
+key Enter
+expect_shown "Enter Setup Password"
+expect_flag cursor_flag 1 "the password field shows the cursor"
+expect_flag cursor_y 13 "the field's row"
+expect_flag cursor_x 32 "the field's first column"
+key -l secret
+expect_shown "******"
+expect_flag cursor_x 38 "after six characters"
+key F10
+expect_shown "Replace the current BIOS ?"
+key Escape
+expect_shown "Update system BIOS"
+key Escape
+expect_ended 0
+expect_flash before.bin
+
+# The console's password prompt of /U takes the terminal's keys; no full screen is drawn.
+profile_lines="setup_password = secret" start console-password /u
+expect_shown "Enter setup password:"
+expect_flag alternate_on 0 "console text stays on the terminal's own screen"
+key -l secrex
+key BSpace
+key -l t
+key Enter
+expect_shown "Enter setup password: ******" "BIOS image was updated from 68ABC.BIN (F.20)"
+expect_ended 0
+expect_flash 68ABC.BIN
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures failures"
+    exit 1
+fi
+echo "every case passed"
