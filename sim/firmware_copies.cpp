@@ -26,7 +26,7 @@ void FirmwareModel::CopyStoreToMemory(SimStore store, uint32_t offset, uint32_t 
     for (uint32_t done = 0; done < count;) {
         const uint16_t n = count - done < ChunkSize ? uint16_t(count - done) : uint16_t(ChunkSize);
         bus_.ReadStore(store, offset + done, chunk_, n);
-        for (uint16_t i = 0; i < n; ++i) bus_.WriteByte(address + done + i, chunk_[i]);
+        bus_.WriteMemory(address + done, chunk_, n);
         done += n;
     }
 }
@@ -35,7 +35,7 @@ void FirmwareModel::CopyMemoryToStore(uint32_t address, SimStore store, uint32_t
 {
     for (uint32_t done = 0; done < count;) {
         const uint16_t n = count - done < ChunkSize ? uint16_t(count - done) : uint16_t(ChunkSize);
-        for (uint16_t i = 0; i < n; ++i) chunk_[i] = bus_.ReadByte(address + done + i);
+        bus_.ReadMemory(address + done, chunk_, n);
         bus_.WriteStore(store, offset + done, chunk_, n);
         done += n;
     }
@@ -53,7 +53,10 @@ void FirmwareModel::CopyStore(SimStore from, SimStore to, uint32_t offset, uint3
 uint32_t FirmwareModel::MemorySum(uint32_t address)
 {
     uint32_t sum = 0;
-    for (uint32_t i = 0; i < FlashBankSize; i += 4) sum += Read32(address + i);
+    for (uint32_t done = 0; done < FlashBankSize; done += ChunkSize) {
+        bus_.ReadMemory(address + done, chunk_, ChunkSize);
+        sum = SumWords(chunk_, ChunkSize, sum);
+    }
     return sum;
 }
 

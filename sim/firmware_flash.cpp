@@ -32,13 +32,14 @@ const BlockCommandEntry BlockCommands[] = {
 bool FirmwareModel::IsCommandBlock(uint32_t address)
 {
     static const char Signature[] = "ROMIMAGE";
+    if (bus_.ReadByte(address) != uint8_t(Signature[0])) return false;
+    uint8_t bytes[BlockLength];
+    bus_.ReadMemory(address, bytes, BlockLength);
     uint8_t sum = 0;
-    for (uint8_t i = 0; i < 8; ++i) {
-        const uint8_t byte = bus_.ReadByte(address + i);
-        if (byte != uint8_t(Signature[i])) return false;
-        sum = uint8_t(sum + byte);
+    for (uint8_t i = 0; i < BlockLength; ++i) {
+        if (i < 8 && bytes[i] != uint8_t(Signature[i])) return false;
+        sum = uint8_t(sum + bytes[i]);
     }
-    for (uint8_t i = 8; i < BlockLength; ++i) sum = uint8_t(sum + bus_.ReadByte(address + i));
     return sum == 0;
 }
 

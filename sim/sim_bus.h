@@ -43,6 +43,15 @@ class SimBus {
 public:
     virtual uint8_t ReadByte(uint32_t address) = 0;
     virtual void WriteByte(uint32_t address, uint8_t value) = 0;
+    // A range of physical memory at once; a host with a faster way than a byte at a time overrides them.
+    virtual void ReadMemory(uint32_t address, uint8_t* bytes, uint16_t count)
+    {
+        for (uint16_t i = 0; i < count; ++i) bytes[i] = ReadByte(address + i);
+    }
+    virtual void WriteMemory(uint32_t address, const uint8_t* bytes, uint16_t count)
+    {
+        for (uint16_t i = 0; i < count; ++i) WriteByte(address + i, bytes[i]);
+    }
     virtual void ReadStore(SimStore store, uint32_t offset, uint8_t* bytes, uint16_t count) = 0;
     virtual void WriteStore(SimStore store, uint32_t offset, const uint8_t* bytes, uint16_t count) = 0;
     virtual void Record(const LogEntry& entry) = 0;

@@ -73,19 +73,31 @@ uint32_t SumPhysicalDwords(uint32_t address, uint32_t count)
 {
     RenewFlatLimits();
     uint32_t sum = 0;
-    // ADD of each dword at DS = 0 plus ESI; the loop stays inside the asm.
+    // ADD of each dword at DS = 0 plus ESI, four a round, then the dwords left; the loops stay inside the asm.
     asm volatile(
         "pushw %%ds\n\t"
-        "xorw %%ax, %%ax\n\t"
-        "movw %%ax, %%ds\n\t"
-        "shrl $2, %%ecx\n\t"
+        "pushw $0\n\t"
+        "popw %%ds\n\t"
+        "movl %%ecx, %%eax\n\t"
+        "shrl $4, %%ecx\n\t"
         "jz 2f\n"
         "1:\n\t"
         "addl (%%esi), %%edx\n\t"
-        "addl $4, %%esi\n\t"
+        "addl 4(%%esi), %%edx\n\t"
+        "addl 8(%%esi), %%edx\n\t"
+        "addl 12(%%esi), %%edx\n\t"
+        "addl $16, %%esi\n\t"
         "decl %%ecx\n\t"
         "jnz 1b\n"
         "2:\n\t"
+        "andl $12, %%eax\n\t"
+        "jz 4f\n"
+        "3:\n\t"
+        "addl (%%esi), %%edx\n\t"
+        "addl $4, %%esi\n\t"
+        "subl $4, %%eax\n\t"
+        "jnz 3b\n"
+        "4:\n\t"
         "popw %%ds"
         : "+d"(sum), "+S"(address), "+c"(count)
         :

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,49 @@ TEST(Simulator, CreatesAMissingFlashFileErased)
     EXPECT_EQ(result.output, Resident128K);
     ASSERT_EQ(result.drive.count("NEW.BIN"), 1u);
     EXPECT_EQ(result.drive.at("NEW.BIN"), std::string(0x20000, '\xFF'));
+}
+
+TEST(Simulator, ShowsItsUsage)
+{
+    DosboxJob job;
+    job.program = QUORIN_FWSIM_COM_PATH;
+    job.arguments = "/?";
+    const DosboxResult result = RunInDosbox(job);
+    ASSERT_FALSE(result.timedOut) << result.log;
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.output.rfind("FWSIM PROFILE [KEYS]  ", 0), 0u) << result.output;
+    EXPECT_NE(result.output.find("\r\nFWSIM /T  "), std::string::npos) << result.output;
+}
+
+// FWSIM /T asks the resident copy how many cycles its handlers took; PROBE.COM makes one call it serves.
+TEST(Simulator, TellsTheCyclesItsHandlersTook)
+{
+    const struct {
+        const char* name;
+        bool resident;
+        std::vector<std::string> config;
+        std::string output;  // a pattern
+        int exitCode;
+    } cases[] = {
+        {"timed", true, {"[cpu]", "cputype=pentium_slow"}, "FWSIM: [1-9][0-9]* cycles in the handlers\r\n", 0},
+        {"no counter", true, {}, "FWSIM: the processor has no time-stamp counter to time the handlers with\r\n", 1},
+        {"none resident", false, {"[cpu]", "cputype=pentium_slow"}, "FWSIM: no resident FWSIM answers int 15h\r\n", 1},
+    };
+    const std::vector<uint8_t> probe = ReadFile(PROBE_COM_PATH);
+    for (const auto& c : cases) {
+        DosboxJob job;
+        job.program = QUORIN_FWSIM_COM_PATH;
+        job.arguments = "/T";
+        job.config = c.config;
+        job.files = {{"PROBE.COM", std::string(probe.begin(), probe.end())},
+                     {"MACHINE.TXT", "flash_size = 0x20000\r\n"}};
+        if (c.resident) job.before = {"FWSIM.COM MACHINE.TXT > FWSIM.TXT"};
+        job.before.push_back("PROBE.COM bios 0 > PROBE.TXT");
+        const DosboxResult result = RunInDosbox(job);
+        ASSERT_FALSE(result.timedOut) << c.name << result.log;
+        EXPECT_TRUE(std::regex_match(result.output, std::regex(c.output))) << c.name << ": " << result.output;
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.name;
+    }
 }
 
 // PROBE.COM asks DOSBox's BIOS a few questions, alone and with the simulator resident in front:

@@ -29,20 +29,29 @@ void Put32(uint32_t address, uint32_t value)
     for (uint32_t i = 0; i < 4; ++i) Notebook().WriteByte(address + i, uint8_t(value >> (8 * i)));
 }
 
-void PlaceBlock(const Block& block)
+void PlaceBlock(const Block& block, uint32_t at = BlockAddress)
 {
     const char signature[] = "ROMIMAGE";
-    for (uint32_t i = 0; i < 111; ++i) Notebook().WriteByte(BlockAddress + i, 0);
-    for (uint32_t i = 0; i < 8; ++i) Notebook().WriteByte(BlockAddress + i, uint8_t(signature[i]));
-    Put32(BlockAddress + 8, block.buffer);
-    Put32(BlockAddress + 16, block.offset);
-    Put32(BlockAddress + 20, block.size);
-    Notebook().WriteByte(BlockAddress + 24, uint8_t(block.command));
-    for (size_t i = 0; i < block.password.size(); ++i)
-        Notebook().WriteByte(BlockAddress + 28 + uint32_t(i), block.password[i]);
+    for (uint32_t i = 0; i < 111; ++i) Notebook().WriteByte(at + i, 0);
+    for (uint32_t i = 0; i < 8; ++i) Notebook().WriteByte(at + i, uint8_t(signature[i]));
+    Put32(at + 8, block.buffer);
+    Put32(at + 16, block.offset);
+    Put32(at + 20, block.size);
+    Notebook().WriteByte(at + 24, uint8_t(block.command));
+    for (size_t i = 0; i < block.password.size(); ++i) Notebook().WriteByte(at + 28 + uint32_t(i), block.password[i]);
     uint8_t sum = 0;
-    for (uint32_t i = 0; i < 110; ++i) sum = uint8_t(sum + Notebook().ReadByte(BlockAddress + i));
-    Notebook().WriteByte(BlockAddress + 110, uint8_t(0u - sum));
+    for (uint32_t i = 0; i < 110; ++i) sum = uint8_t(sum + Notebook().ReadByte(at + i));
+    Notebook().WriteByte(at + 110, uint8_t(0u - sum));
+}
+
+Registers IssuePlaced()
+{
+    Registers regs = {};
+    regs.a.x = 0xE822;
+    regs.b.l = 0x0A;
+    regs.ds = 0xF000;
+    CallInterrupt(0x15, regs);
+    return regs;
 }
 
 Registers Issue(const Block& block)
@@ -134,6 +143,40 @@ TEST(FlashWriteCommand, ProgramsWholeBanksFromConventionalMemory)
         std::vector<uint8_t> expected = before;
         std::copy(data.begin(), data.end(), expected.begin() + c.offset);
         EXPECT_TRUE(SameBytes(Notebook().Flash(), expected)) << std::hex << c.offset;
+    }
+}
+
+// After a first command the block is looked for where it was found; one that has moved is found
+// where it lies now, one spoiled and nowhere else is not found at all.
+TEST(FlashCommand, FindsTheBlockWhereItLiesNow)
+{
+    constexpr uint32_t Elsewhere = 0x7000;
+    const Block read = {2, Conventional, 0x3000, 0x1000};
+    const struct {
+        const char* name;
+        uint32_t second;     // where the read command lies; 0: not placed
+        uint8_t firstBlock;  // what the first block's byte 30 becomes before the read
+        bool wipeFirst;      // its signature cleared
+        uint8_t status;
+    } cases[] = {
+        {"in the same place", BlockAddress, 0, false, 0},
+        {"moved, the first wiped", Elsewhere, 0, true, 0},
+        {"moved, the first spoiled", Elsewhere, 0x55, false, 0},
+        {"moved below the first, which is wiped", 0x1000, 0, true, 0},
+        {"spoiled in place and nowhere else", 0, 0x55, false, 0x82},
+    };
+    for (const auto& c : cases) {
+        InstallTestNotebook({});
+        Notebook().Flash() = Pattern(FlashSize, 7);
+        ASSERT_EQ(Issue(Block{0, Conventional, 0, 0x10000}).carry, 0) << c.name;
+        if (c.second != 0) PlaceBlock(read, c.second);
+        if (c.firstBlock != 0 && c.second != BlockAddress) Notebook().WriteByte(BlockAddress + 30, c.firstBlock);
+        if (c.wipeFirst) Notebook().WriteByte(BlockAddress, 0);
+        const Registers regs = IssuePlaced();
+        EXPECT_EQ(regs.a.h, c.status) << c.name;
+        EXPECT_EQ(regs.carry, c.status != 0 ? 1 : 0) << c.name;
+        if (c.status == 0)
+            EXPECT_TRUE(SameBytes(Memory(Conventional, 0x1000), Slice(Notebook().Flash(), 0x3000, 0x1000))) << c.name;
     }
 }
 

@@ -122,6 +122,13 @@ uint8_t ResidentBus::ReadByte(uint32_t address) { return FlatRead8(address); }
 
 void ResidentBus::WriteByte(uint32_t address, uint8_t value) { FlatWrite8(address, value); }
 
+void ResidentBus::ReadMemory(uint32_t address, uint8_t* bytes, uint16_t count) { FlatCopyIn(address, bytes, count); }
+
+void ResidentBus::WriteMemory(uint32_t address, const uint8_t* bytes, uint16_t count)
+{
+    FlatCopyOut(bytes, address, count);
+}
+
 void ResidentBus::ReadStore(SimStore store, uint32_t offset, uint8_t* bytes, uint16_t count)
 {
     FlatCopyIn(StoreAddress(store, offset), bytes, count);

@@ -45,6 +45,8 @@ public:
 
     uint8_t ReadByte(uint32_t address) override;
     void WriteByte(uint32_t address, uint8_t value) override;
+    void ReadMemory(uint32_t address, uint8_t* bytes, uint16_t count) override;
+    void WriteMemory(uint32_t address, const uint8_t* bytes, uint16_t count) override;
     void ReadStore(SimStore store, uint32_t offset, uint8_t* bytes, uint16_t count) override;
     void WriteStore(SimStore store, uint32_t offset, const uint8_t* bytes, uint16_t count) override;
     void Record(const LogEntry& entry) override;
