@@ -1,9 +1,20 @@
 // Ports, the interrupt flag, the processor mode and the vendor test.
+#include "platform/dos/processor.h"
+
 #include "platform/platform.h"
 
 namespace {
 
 const uint32_t IdFlag = 1u << 21;
+
+void VendorIdentification(uint32_t& ebx, uint32_t& edx, uint32_t& ecx)
+{
+    uint32_t eax = 0;
+    // CPUID leaf 0: the vendor text in EBX, EDX, ECX.
+    asm volatile("cpuid" : "+a"(eax), "=b"(ebx), "=d"(edx), "=c"(ecx));
+}
+
+}  // namespace
 
 bool HasIdentificationInstruction()
 {
@@ -26,15 +37,6 @@ bool HasIdentificationInstruction()
         : "ecx", "cc");
     return (changed & IdFlag) != 0;
 }
-
-void VendorIdentification(uint32_t& ebx, uint32_t& edx, uint32_t& ecx)
-{
-    uint32_t eax = 0;
-    // CPUID leaf 0: the vendor text in EBX, EDX, ECX.
-    asm volatile("cpuid" : "+a"(eax), "=b"(ebx), "=d"(edx), "=c"(ecx));
-}
-
-}  // namespace
 
 void OutPort8(uint16_t port, uint8_t value)
 {

@@ -3,6 +3,7 @@
 #include "platform/dos/dos_vectors.h"
 #include "platform/dos/interrupt_frame.h"
 #include "platform/dos/near_pointer.h"
+#include "platform/dos/processor.h"
 #include "platform/platform.h"
 #include "tools/firmware_sim/flat_memory.h"
 #include "tools/firmware_sim/resident_machine.h"
@@ -131,32 +132,10 @@ enum : uint8_t { FirmwareVector = 0x15, KeyboardVector = 0x16, CallerBufferSize 
 enum : uint16_t { IdentityFunction = 0xE84B, IdentityHeaderAddress = 5 };
 enum : uint32_t { BiosTickCount = 0x46C, BiosTicksPerDay = 0x1800B0, TimerTicksPerBiosTick = 65536 };
 
-enum : uint32_t { IdFlag = 1u << 21, TimeStampCounterFeature = 1u << 4 };
+enum : uint32_t { TimeStampCounterFeature = 1u << 4 };
 
 ResidentMachine* machine;
 uint32_t firstBiosTick;
-
-bool HasIdentificationInstruction()
-{
-    uint32_t changed;
-    // CPUID exists exactly when the ID bit of EFLAGS can be toggled; the flags are put back after.
-    asm volatile(
-        "pushfl\n\t"
-        "popl %%eax\n\t"
-        "movl %%eax, %%ecx\n\t"
-        "xorl %[id], %%eax\n\t"
-        "pushl %%eax\n\t"
-        "popfl\n\t"
-        "pushfl\n\t"
-        "popl %%eax\n\t"
-        "pushl %%ecx\n\t"
-        "popfl\n\t"
-        "xorl %%ecx, %%eax"
-        : "=a"(changed)
-        : [id] "i"(IdFlag)
-        : "ecx", "cc");
-    return (changed & IdFlag) != 0;
-}
 
 uint32_t Identification(uint32_t leaf, uint32_t& edx)
 {
