@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/run_folder.h"
+
 extern char** environ;
 
 namespace {
@@ -25,28 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const size_t FloppyBytes = 1474560;
-
-std::string ReadWhole(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void WriteWhole(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-    if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
-fs::path MakeRunFolder()
-{
-    std::string pattern = (fs::temp_directory_path() / "quorin-bochs-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
 
 // Emulated time follows the instruction count alone (sync=none, 4 million a second), so the timer
 // channels and the BIOS tick agree whatever the host's load. 64 MB holds the work areas.
@@ -149,7 +129,7 @@ BochsResult RunInBochs(const BochsJob& job)
     if (image.empty() || image.size() > FloppyBytes) throw std::runtime_error("bad boot image " + job.bootImage);
     image.resize(FloppyBytes, '\0');
 
-    const fs::path folder = MakeRunFolder();
+    const fs::path folder = MakeRunFolder("quorin-bochs");
     WriteWhole(folder / "floppy.img", image);
     WriteWhole(folder / "bochsrc", Config(folder));
     // The debugger built into Debian's Bochs: continue at once. Should it stop again (a triple fault

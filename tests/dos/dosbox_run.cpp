@@ -17,6 +17,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/support/run_folder.h"
+
 extern char** environ;
 
 namespace {
@@ -31,28 +33,6 @@ std::string Upper(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::toupper(c)); });
     return text;
-}
-
-std::string ReadWhole(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void WriteWhole(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-    if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
-fs::path MakeRunFolder()
-{
-    std::string pattern = (fs::temp_directory_path() / "quorin-dosbox-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    return pattern;
 }
 
 // The shell applies a redirection even behind a false `if`, so every exit code gets its own label.
@@ -190,7 +170,7 @@ int ParseExitCode(const std::string& text)
 
 DosboxResult RunInDosbox(const DosboxJob& job)
 {
-    fs::path folder = MakeRunFolder();
+    fs::path folder = MakeRunFolder("quorin-dosbox");
     fs::path drive = folder / "drive";
     fs::path home = folder / "home";
     fs::create_directories(drive);

@@ -185,21 +185,10 @@ TEST(ScreenDump, TheProfileNamesTheDumpFile)
     EXPECT_EQ(error.line, 1u);
 }
 
-Registers Video(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0)
-{
-    Registers regs = {};
-    regs.a.x = ax;
-    regs.b.x = bx;
-    regs.c.x = cx;
-    regs.d.x = dx;
-    CallInterrupt(0x10, regs);
-    return regs;
-}
-
 void WriteAt(uint8_t page, uint8_t row, uint8_t column, char character, uint8_t attribute)
 {
-    Video(0x0200, uint16_t(page << 8), 0, uint16_t(row << 8 | column));
-    Video(uint16_t(0x0900 | uint8_t(character)), uint16_t(page << 8 | attribute), 1);
+    CallVideoBios(0x0200, uint16_t(page << 8), 0, uint16_t(row << 8 | column));
+    CallVideoBios(uint16_t(0x0900 | uint8_t(character)), uint16_t(page << 8 | attribute), 1);
 }
 
 uint16_t ReadKey(uint8_t ah = 0x10, uint16_t cx = 0)
@@ -216,8 +205,8 @@ TEST(ScreenDumps, AreTakenBeforeEachScriptedKeyIsHandedOver)
     ScratchDirectory directory;
     const std::string path = directory.Path() + "/SCREENS.TXT";
     InstallTestNotebook({"screen_dump = " + path, "keys = Enter @2000 F10 \"q\""});
-    Video(0x0003);
-    Video(0x0100, 0, 0x2000);
+    CallVideoBios(0x0003);
+    CallVideoBios(0x0100, 0, 0x2000);
     WriteAt(0, 0, 0, 'A', 0x1F);
     EXPECT_EQ(ReadKey(), 0x1C0D);
     WriteAt(0, 0, 1, 'B', 0x4E);
@@ -225,10 +214,10 @@ TEST(ScreenDumps, AreTakenBeforeEachScriptedKeyIsHandedOver)
     EXPECT_EQ(ReadKey(), 0x0001) << "a key the program stored itself";
     ReadKey(0x11);
     WriteAt(0, 10, 32, 'C', 0x07);
-    Video(0x0100, 0, 0x0D0E);
+    CallVideoBios(0x0100, 0, 0x0D0E);
     EXPECT_EQ(ReadKey(), 0x4400);
     WriteAt(1, 5, 5, 'D', 0x30);
-    Video(0x0501);
+    CallVideoBios(0x0501);
     EXPECT_EQ(ReadKey(), 0x1071);
     WriteAt(1, 5, 6, 'E', 0x30);
     Notebook().DumpScreenAtEnd();

@@ -14,24 +14,13 @@
 
 namespace {
 
-Registers Video(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0)
-{
-    Registers regs = {};
-    regs.a.x = ax;
-    regs.b.x = bx;
-    regs.c.x = cx;
-    regs.d.x = dx;
-    CallInterrupt(0x10, regs);
-    return regs;
-}
-
 void SetCursor(uint8_t page, uint8_t row, uint8_t column)
 {
-    Video(0x0200, uint16_t(page << 8), 0, uint16_t(row << 8 | column));
+    CallVideoBios(0x0200, uint16_t(page << 8), 0, uint16_t(row << 8 | column));
 }
 void Write(uint8_t page, uint8_t character, uint8_t attribute, uint16_t count)
 {
-    Video(uint16_t(0x0900 | character), uint16_t(page << 8 | attribute), count);
+    CallVideoBios(uint16_t(0x0900 | character), uint16_t(page << 8 | attribute), count);
 }
 
 std::vector<std::string> VideoLog()
@@ -67,12 +56,12 @@ TEST(VideoModel, ModeThreeBlanksBothPagesAndResetsCursorsShapePageAndBlinking)
         SetCursor(page, 7, 12);
         Write(page, 'X', 0x4E, 300);
     }
-    Video(0x0100, 0, 0x2000);
-    Video(0x0501);
-    Video(0x1003, 0x0000);
+    CallVideoBios(0x0100, 0, 0x2000);
+    CallVideoBios(0x0501);
+    CallVideoBios(0x1003, 0x0000);
     ASSERT_EQ(Notebook().Video().CharacterAt(1, 8, 0), 'X');
 
-    Video(0x0003);
+    CallVideoBios(0x0003);
     const VideoModel& video = Notebook().Video();
     for (uint8_t page = 0; page < 2; ++page) {
         ExpectPage(page, {}, 0, 0, "after mode 03h");
@@ -99,15 +88,15 @@ TEST(VideoModel, EachPageKeepsItsCursorAsGivenAndTheShapeReadsBack)
         {1, 3, 255, 0x0F0F},
     };
     for (const auto& c : cases) {
-        Video(0x0100, 0, c.shape);
+        CallVideoBios(0x0100, 0, c.shape);
         SetCursor(c.page, c.row, c.column);
-        const Registers read = Video(0x0300, uint16_t(c.page << 8));
+        const Registers read = CallVideoBios(0x0300, uint16_t(c.page << 8));
         EXPECT_EQ(read.d.h, c.row);
         EXPECT_EQ(read.d.l, c.column);
         EXPECT_EQ(read.c.x, c.shape);
     }
-    EXPECT_EQ(Video(0x0300, 0x0000).d.x, 12 << 8 | 80) << "page 0 kept its cursor while page 1's moved";
-    EXPECT_EQ(Video(0x0300, 0x0100).d.x, 3 << 8 | 255);
+    EXPECT_EQ(CallVideoBios(0x0300, 0x0000).d.x, 12 << 8 | 80) << "page 0 kept its cursor while page 1's moved";
+    EXPECT_EQ(CallVideoBios(0x0300, 0x0100).d.x, 3 << 8 | 255);
 }
 
 TEST(VideoModel, AWriteRepeatsAtTheCursorWhichStaysWhereItWas)
@@ -133,7 +122,7 @@ TEST(VideoModel, AWriteRepeatsAtTheCursorWhichStaysWhereItWas)
         Write(c.page, 0xC4, 0x1F, c.count);
         ExpectPage(c.page, c.written, 0xC4, 0x1F, c.label);
         ExpectPage(uint8_t(c.page ^ 1), {}, 0, 0, c.label);
-        EXPECT_EQ(Video(0x0300, uint16_t(c.page << 8)).d.x, c.row << 8 | c.column) << c.label;
+        EXPECT_EQ(CallVideoBios(0x0300, uint16_t(c.page << 8)).d.x, c.row << 8 | c.column) << c.label;
     }
 }
 
@@ -154,12 +143,12 @@ TEST(VideoModel, ReadsTheCharacterAndAttributeUnderEachPagesCursor)
     }
     for (const auto& c : cells) {
         SetCursor(c.page, c.row, c.column);
-        const Registers read = Video(0x0800, uint16_t(c.page << 8));
+        const Registers read = CallVideoBios(0x0800, uint16_t(c.page << 8));
         EXPECT_EQ(read.a.l, c.character);
         EXPECT_EQ(read.a.h, c.attribute);
     }
     SetCursor(0, 12, 40);
-    EXPECT_EQ(Video(0x0800, 0x0000).a.x, 0x0720) << "page 0 under page 1's cell";
+    EXPECT_EQ(CallVideoBios(0x0800, 0x0000).a.x, 0x0720) << "page 0 under page 1's cell";
 }
 
 TEST(VideoModel, PageOneIsDrawnUnseenUntilItIsShown)
@@ -177,7 +166,7 @@ TEST(VideoModel, PageOneIsDrawnUnseenUntilItIsShown)
     EXPECT_EQ(shown.cursorRow, 1);
     EXPECT_EQ(shown.cursorColumn, 1);
 
-    Video(0x0501);
+    CallVideoBios(0x0501);
     shown = CurrentScreen();
     EXPECT_EQ(Notebook().Video().ShownPage(), 1);
     EXPECT_EQ(shown.Text(5, 2, 3), "bbb");
@@ -198,7 +187,7 @@ TEST(VideoModel, BitFiveOfTheStartLineHidesTheCursor)
         {0x0607, true}, {0x0D0E, true}, {0x0000, true}, {0x2000, false}, {0x2D0E, false}, {0x3F1F, false},
     };
     for (const auto& c : cases) {
-        Video(0x0100, 0, c.shape);
+        CallVideoBios(0x0100, 0, c.shape);
         EXPECT_EQ(Notebook().Video().CursorVisible(), c.visible) << std::hex << c.shape;
         EXPECT_EQ(CurrentScreen().cursorVisible, c.visible) << std::hex << c.shape;
     }
@@ -208,9 +197,9 @@ TEST(VideoModel, TogglesBetweenBlinkingAndBackgroundIntensity)
 {
     InstallTestNotebook({});
     EXPECT_FALSE(Notebook().Video().BackgroundIntensity());
-    Video(0x1003, 0x0000);
+    CallVideoBios(0x1003, 0x0000);
     EXPECT_TRUE(Notebook().Video().BackgroundIntensity());
-    Video(0x1003, 0x0001);
+    CallVideoBios(0x1003, 0x0001);
     EXPECT_FALSE(Notebook().Video().BackgroundIntensity());
     EXPECT_EQ(VideoLog(), (std::vector<std::string>{"int10 10 intensity", "int10 10 blinking"}));
 }
@@ -239,7 +228,7 @@ TEST(VideoModel, CallsItDoesNotModelAreFaults)
     for (const auto& c : cases) {
         InstallTestNotebook({});
         try {
-            Video(c.ax, c.bx, 1);
+            CallVideoBios(c.ax, c.bx, 1);
             ADD_FAILURE() << std::hex << c.ax << " returned";
         } catch (const MachineFault& fault) {
             EXPECT_EQ(fault.what, c.reason) << std::hex << c.ax;
@@ -255,41 +244,41 @@ TEST(VideoModel, ACellReadOutsideThePageIsAFault)
 {
     InstallTestNotebook({});
     SetCursor(1, 24, 80);
-    EXPECT_THROW(Video(0x0800, 0x0100), MachineFault);
+    EXPECT_THROW(CallVideoBios(0x0800, 0x0100), MachineFault);
     SetCursor(0, 24, 79);
-    EXPECT_EQ(Video(0x0800, 0x0000).a.x, 0x0720) << "the last cell is inside";
+    EXPECT_EQ(CallVideoBios(0x0800, 0x0000).a.x, 0x0720) << "the last cell is inside";
 }
 
 TEST(VideoModel, TheBellIsCountedAndLoggedAndDrawsNothing)
 {
     InstallTestNotebook({});
     SetCursor(0, 4, 4);
-    for (int i = 0; i < 3; ++i) Video(0x0E07);
+    for (int i = 0; i < 3; ++i) CallVideoBios(0x0E07);
     EXPECT_EQ(Notebook().Video().Bells(), 3);
     EXPECT_EQ(VideoLog(), (std::vector<std::string>{"bell", "bell", "bell"}));
     ExpectPage(0, {}, 0, 0, "after the bells");
-    EXPECT_EQ(Video(0x0300).d.x, 4 << 8 | 4) << "the bell does not move the cursor";
+    EXPECT_EQ(CallVideoBios(0x0300).d.x, 4 << 8 | 4) << "the bell does not move the cursor";
 }
 
 TEST(VideoModel, TeletypeWritesOnTheShownPageWrapsAndScrolls)
 {
     InstallTestNotebook({});
-    Video(0x0501);
+    CallVideoBios(0x0501);
     SetCursor(1, 0, 0);
     Write(1, ' ', 0x1E, 1);  // the attribute the teletype keeps
-    for (char c : {'H', 'i', '\r', '\n', 'x', '\b', 'y'}) Video(uint16_t(0x0E00 | uint8_t(c)));
+    for (char c : {'H', 'i', '\r', '\n', 'x', '\b', 'y'}) CallVideoBios(uint16_t(0x0E00 | uint8_t(c)));
     const VideoModel& video = Notebook().Video();
     EXPECT_EQ(video.CharacterAt(1, 0, 0), 'H');
     EXPECT_EQ(video.AttributeAt(1, 0, 0), 0x1E) << "the cell keeps its attribute";
     EXPECT_EQ(video.CharacterAt(1, 0, 1), 'i');
     EXPECT_EQ(video.CharacterAt(1, 1, 0), 'y') << "backspace, then y over x";
-    EXPECT_EQ(Video(0x0300, 0x0100).d.x, 1 << 8 | 1);
+    EXPECT_EQ(CallVideoBios(0x0300, 0x0100).d.x, 1 << 8 | 1);
     ExpectPage(0, {}, 0, 0, "page 0 is not shown");
 
     SetCursor(1, 24, 0);
     Write(1, ' ', 0x2C, 80);
     SetCursor(1, 24, 78);
-    for (char c : std::string("ab")) Video(uint16_t(0x0E00 | c));
+    for (char c : std::string("ab")) CallVideoBios(uint16_t(0x0E00 | c));
     EXPECT_EQ(video.CharacterAt(1, 23, 78), 'a') << "the bottom row moved up";
     EXPECT_EQ(video.CharacterAt(1, 23, 79), 'b');
     EXPECT_EQ(video.AttributeAt(1, 23, 79), 0x2C);
@@ -298,26 +287,26 @@ TEST(VideoModel, TeletypeWritesOnTheShownPageWrapsAndScrolls)
         EXPECT_EQ(video.AttributeAt(1, 24, column), 0x2C) << "the new row in the attribute found at the cursor";
     }
     EXPECT_EQ(video.CharacterAt(1, 0, 0), 'y') << "row 1 is now row 0";
-    EXPECT_EQ(Video(0x0300, 0x0100).d.x, 24 << 8 | 0);
+    EXPECT_EQ(CallVideoBios(0x0300, 0x0100).d.x, 24 << 8 | 0);
     EXPECT_EQ(VideoLog()[1], "int10 0E 48");
 }
 
 TEST(VideoModel, TheLogKeepsScreenWideCallsAndCountsCellTraffic)
 {
     InstallTestNotebook({});
-    Video(0x0003);
-    Video(0x1003, 0x0000);
-    Video(0x0100, 0, 0x2000);
+    CallVideoBios(0x0003);
+    CallVideoBios(0x1003, 0x0000);
+    CallVideoBios(0x0100, 0, 0x2000);
     for (uint8_t row = 0; row < ScreenRows; ++row) {
         for (uint8_t column = 0; column < ScreenColumns; ++column) {
-            const uint16_t cursor = Video(0x0300, 0x0100).d.x;
+            const uint16_t cursor = CallVideoBios(0x0300, 0x0100).d.x;
             Write(1, '.', 0x17, 1);
             SetCursor(1, uint8_t(cursor >> 8), uint8_t((cursor & 0xFF) + 1));
         }
         SetCursor(1, uint8_t(row + 1), 0);
     }
-    Video(0x0501);
-    Video(0x0100, 0, 0x0D0E);
+    CallVideoBios(0x0501);
+    CallVideoBios(0x0100, 0, 0x0D0E);
     EXPECT_EQ(VideoLog(), (std::vector<std::string>{"int10 00 mode 03", "int10 10 intensity", "int10 01 shape 2000",
                                                     "int10 05 page 1", "int10 01 shape 0D0E"}));
     const VideoModel& video = Notebook().Video();

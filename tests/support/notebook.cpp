@@ -222,3 +222,14 @@ ScreenRun RunWithScreens(const std::vector<std::string>& profileLines, const std
     result.screens = ReadScreenDumps(directory.Path() + "/SCREENS.TXT");
     return result;
 }
+
+Registers CallVideoBios(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx)
+{
+    Registers regs = {};
+    regs.a.x = ax;
+    regs.b.x = bx;
+    regs.c.x = cx;
+    regs.d.x = dx;
+    CallInterrupt(0x10, regs);
+    return regs;
+}

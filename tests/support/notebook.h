@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/host/run_quorin.h"
+#include "platform/registers.h"
 #include "sim/machine_profile.h"
 
 // The default notebook with `lines` ("key = value") applied; a bad line fails the test.
@@ -49,6 +50,9 @@ std::string UsageText();
 
 // Installs a fresh notebook in this process for tests of single operations (flat mode on).
 void InstallTestNotebook(const std::vector<std::string>& profileLines);
+
+// Int 10h on the installed notebook with AX, BX, CX and DX; the registers as the video BIOS left them.
+Registers CallVideoBios(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0);
 
 // One screen of a dump file (format in sim/screen_dump.h).
 struct ScreenDump {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/host/profile_file.h"
+#include "tools/common/valued_option.h"
 #include "tools/inspect/dry_run.h"
 
 namespace {
@@ -42,23 +43,12 @@ struct Arguments {
 
 Arguments ParseArguments(int argc, char** argv)
 {
-    struct Valued {
-        const char* prefix;
-        std::string Arguments::*field;
-    };
-    const Valued valued[] = {
+    const ValuedOption<Arguments> valued[] = {
         {"--machine=", &Arguments::machine}, {"--flash=", &Arguments::flash}, {"--password=", &Arguments::password}};
     Arguments arguments;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        bool known = false;
-        for (const Valued& v : valued) {
-            const size_t length = std::strlen(v.prefix);
-            if (argument.compare(0, length, v.prefix) != 0) continue;
-            arguments.*v.field = argument.substr(length);
-            known = true;
-        }
-        if (known) continue;
+        if (TakeValuedOption(argument, valued, arguments)) continue;
         if (argument == "--help") arguments.help = true;
         else if (argument == "--expected-name") arguments.expectedName = true;
         else if (argument == "--force-logo") arguments.forceLogo = true;

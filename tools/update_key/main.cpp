@@ -19,6 +19,7 @@
 #include "platform/host/virtual_notebook.h"
 #include "program/command_line.h"
 #include "tools/common/dos_name.h"
+#include "tools/common/valued_option.h"
 #include "tools/common/whole_file.h"
 #include "tools/inspect/dry_run.h"
 #include "tools/update_key/fat_image.h"
@@ -62,11 +63,7 @@ struct Arguments {
 
 Arguments ParseArguments(int argc, char** argv)
 {
-    struct Valued {
-        const char* prefix;
-        std::string Arguments::*field;
-    };
-    const Valued valued[] = {
+    const ValuedOption<Arguments> valued[] = {
         {"--machine=", &Arguments::machine},   {"--flash=", &Arguments::flash},   {"--name=", &Arguments::name},
         {"--password=", &Arguments::password}, {"--mcu=", &Arguments::mcu},       {"--switches=", &Arguments::switches},
         {"--batch=", &Arguments::batch},       {"--quorin=", &Arguments::quorin}, {"--size=", &Arguments::size},
@@ -74,14 +71,7 @@ Arguments ParseArguments(int argc, char** argv)
     Arguments arguments;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        bool known = false;
-        for (const Valued& v : valued) {
-            const size_t length = std::strlen(v.prefix);
-            if (argument.compare(0, length, v.prefix) != 0) continue;
-            arguments.*v.field = argument.substr(length);
-            known = true;
-        }
-        if (known) continue;
+        if (TakeValuedOption(argument, valued, arguments)) continue;
         if (argument == "--help") arguments.help = true;
         else if (argument == "--folder") arguments.folder = true;
         else if (argument.rfind("--", 0) == 0) arguments.problem = "unknown option " + argument;
