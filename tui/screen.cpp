@@ -9,12 +9,18 @@ uint8_t ShownPage;
 
 namespace {
 
+// Where each page's cursor stands. Only the program moves it (a mode set puts both at the origin),
+// so it is kept here rather than read back from the BIOS before every cell.
+struct CursorPosition {
+    int16_t row, column;
+};
+CursorPosition Cursors[2];
+
 enum : uint8_t {
     VideoVector = 0x10,
     SetMode = 0x00,
     SetCursorShape = 0x01,
     SetCursorPosition = 0x02,
-    ReadCursorPosition = 0x03,
     SelectPage = 0x05,
     ReadCell = 0x08,
     WriteCells = 0x09,
@@ -31,13 +37,11 @@ Registers Video(uint8_t function)
     return regs;
 }
 
-void CallVideo(Registers& regs) { CallInterrupt(VideoVector, regs); }
-
 void SetCursorShapeWord(uint16_t shape)
 {
     Registers regs = Video(SetCursorShape);
     regs.c.x = shape;
-    CallVideo(regs);
+    CallInterrupt(VideoVector, regs);
 }
 
 void WriteRepeated(uint8_t character, uint16_t count)
@@ -47,7 +51,19 @@ void WriteRepeated(uint8_t character, uint16_t count)
     regs.b.h = WorkPage;
     regs.b.l = TextAttr;
     regs.c.x = count;
-    CallVideo(regs);
+    CallInterrupt(VideoVector, regs);
+}
+
+// Writes `count` copies of the character from the cursor on, as that many PutChar would: cut at the
+// right edge, the cursor left after the last cell. One BIOS write for the whole run.
+void PutRun(uint8_t character, int16_t count)
+{
+    int16_t row, column;
+    GetCursor(row, column);
+    if (count <= 0 || column > LastColumn) return;
+    if (count > LastColumn + 1 - column) count = int16_t(LastColumn + 1 - column);
+    WriteRepeated(character, uint16_t(count));
+    SetCursor(row, int16_t(column + count));
 }
 
 }  // namespace
@@ -56,14 +72,15 @@ void InitScreen()
 {
     Registers mode = Video(SetMode);
     mode.a.l = ColourText80x25;
-    CallVideo(mode);
+    CallInterrupt(VideoVector, mode);
     Registers intensity = Video(Palette);
     intensity.a.l = ToggleIntensity;
     intensity.b.l = IntensityBackgrounds;
-    CallVideo(intensity);
+    CallInterrupt(VideoVector, intensity);
     TextAttr = 0x07;
     WorkPage = 0;
     ShownPage = 0;
+    Cursors[0] = Cursors[1] = CursorPosition{0, 0};
 }
 
 void SetCursor(int16_t row, int16_t column)
@@ -72,16 +89,15 @@ void SetCursor(int16_t row, int16_t column)
     regs.b.h = WorkPage;
     regs.d.h = uint8_t(row);
     regs.d.l = uint8_t(column);
-    CallVideo(regs);
+    CallInterrupt(VideoVector, regs);
+    // As the BIOS keeps it: a byte each.
+    Cursors[WorkPage] = CursorPosition{uint8_t(row), uint8_t(column)};
 }
 
 void GetCursor(int16_t& row, int16_t& column)
 {
-    Registers regs = Video(ReadCursorPosition);
-    regs.b.h = WorkPage;
-    CallVideo(regs);
-    row = regs.d.h;
-    column = regs.d.l;
+    row = Cursors[WorkPage].row;
+    column = Cursors[WorkPage].column;
 }
 
 void ShowCursor() { SetCursorShapeWord(CursorLines13To14); }
@@ -95,7 +111,7 @@ void FlipShownPage()
     ShownPage ^= 1;
     Registers regs = Video(SelectPage);
     regs.a.l = ShownPage;
-    CallVideo(regs);
+    CallInterrupt(VideoVector, regs);
 }
 
 void FillRect(int16_t top, int16_t left, int16_t bottom, int16_t right, uint8_t character)
@@ -120,7 +136,7 @@ void Beep()
 {
     Registers regs = Video(Teletype);
     regs.a.l = Bell;
-    CallVideo(regs);
+    CallInterrupt(VideoVector, regs);
 }
 
 void GetColours(uint8_t& foreground, uint8_t& background)
@@ -135,27 +151,23 @@ uint8_t ReadChar()
 {
     Registers regs = Video(ReadCell);
     regs.b.h = WorkPage;
-    CallVideo(regs);
+    CallInterrupt(VideoVector, regs);
     return regs.a.l;
 }
 
-void PutChar(uint8_t character)
-{
-    int16_t row, column;
-    GetCursor(row, column);
-    if (column > LastColumn) return;
-    WriteRepeated(character, 1);
-    SetCursor(row, int16_t(column + 1));
-}
+void PutChar(uint8_t character) { PutRun(character, 1); }
 
-void PutCharRepeat(uint8_t character, int16_t count)
-{
-    for (int16_t i = 0; i < count; ++i) PutChar(character);
-}
+void PutCharRepeat(uint8_t character, int16_t count) { PutRun(character, count); }
 
 void PutString(const char* text)
 {
-    for (; *text != '\0'; ++text) PutChar(uint8_t(*text));
+    if (*text == '\0') return;
+    int16_t row, column;
+    GetCursor(row, column);
+    for (; *text != '\0' && column <= LastColumn; ++text) {
+        WriteRepeated(uint8_t(*text), 1);
+        SetCursor(row, ++column);
+    }
 }
 
 uint8_t ReplaceCharAt(int16_t row, int16_t column, uint8_t character)

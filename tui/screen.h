@@ -15,6 +15,7 @@ extern uint8_t ShownPage;
 // 80x25 colour text, background intensity instead of blinking, attribute 07h, page 0.
 void InitScreen();
 void SetCursor(int16_t row, int16_t column);
+// Where the last SetCursor on WorkPage put it (since InitScreen, only the program moves it).
 void GetCursor(int16_t& row, int16_t& column);
 void ShowCursor();
 void HideCursor();

@@ -47,6 +47,54 @@ TEST(PutCharRepeat, WritesNothingForZeroOrNegativeCounts)
     EXPECT_EQ(RowText(0, 0, 0, 3), "xx ");
 }
 
+TEST(PutCharRepeat, ClipsAtTheRightEdgeAndLaterCellsOnTheRowAreDropped)
+{
+    FreshScreen();
+    SetCursor(6, 77);
+    PutCharRepeat('x', 5);
+    PutChar('y');
+    EXPECT_EQ(RowText(0, 6, 76, 4), " xxx");
+    EXPECT_EQ(RowText(0, 7, 0, 3), "   ") << "the row below is not touched";
+    EXPECT_EQ(Notebook().Video().CursorColumn(0), 80);
+}
+
+// The program keeps each page's cursor itself rather than asking the BIOS before every cell; after
+// any drawing it must stand where the BIOS has it, on either page.
+TEST(Cursor, WhereTheProgramKeepsItIsWhereTheBiosHasIt)
+{
+    struct Case {
+        const char* name;
+        void (*draw)();
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"PutChar", [] { SetCursor(1, 5); PutChar('a'); }},
+        {"PutString past the edge", [] { SetCursor(1, 78); PutString("abc"); }},
+        {"PutCharRepeat", [] { SetCursor(2, 0); PutCharRepeat('b', 3); }},
+        {"FillRect", [] { FillRect(3, 10, 4, 12, 'c'); }},
+        {"ClearToEndOfLine", [] { SetCursor(5, 70); ClearToEndOfLine(); }},
+        {"ReplaceCharAt", [] { ReplaceCharAt(6, 7, 'd'); }},
+        {"a column left of the screen", [] { SetCursor(7, -1); PutChar('e'); }},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        for (uint8_t page = 0; page < 2; ++page) {
+            FreshScreen();
+            if (page == 1) FlipWorkPage();
+            c.draw();
+            int16_t row, column;
+            GetCursor(row, column);
+            EXPECT_EQ(row, Notebook().Video().CursorRow(page)) << c.name << ", page " << int(page);
+            EXPECT_EQ(column, Notebook().Video().CursorColumn(page)) << c.name << ", page " << int(page);
+        }
+    }
+    FreshScreen();
+    SetCursor(7, -1);
+    PutChar('e');
+    EXPECT_EQ(Notebook().Video().CursorColumn(0), 255) << "the BIOS keeps a byte";
+    EXPECT_EQ(RowText(0, 7, 0, 80), std::string(80, ' ')) << "a column past the edge draws nothing";
+}
+
 TEST(FillRect, FillsInTheAttributeAndLeavesTheCursorBottomLeft)
 {
     FreshScreen();

@@ -1,11 +1,11 @@
 // The simulator's int 15h and int 16h handlers: a small entry in assembly switches to the
 // simulator's own stack and segment, then the models answer or the previous handler gets the call.
 #include "platform/dos/dos_vectors.h"
-#include "platform/dos/interrupt_frame.h"
 #include "platform/dos/near_pointer.h"
 #include "platform/dos/processor.h"
 #include "platform/platform.h"
 #include "tools/firmware_sim/flat_memory.h"
+#include "tools/firmware_sim/interrupt_frame.h"
 #include "tools/firmware_sim/resident_machine.h"
 
 #include <stddef.h>

@@ -1,5 +1,5 @@
-// The registers of a software interrupt as assembly stores and loads them, and their copies to and from
-// the register record: the program's gateway and the simulator's handler entry share them.
+// The registers of a software interrupt as the simulator's handler entry stores and loads them, and
+// their copies to and from the register record the models take.
 #pragma once
 
 #include <stddef.h>
@@ -18,9 +18,6 @@ static_assert(offsetof(InterruptFrame, edi) == 20 && offsetof(InterruptFrame, ds
               "the offsets the entry's assembly uses");
 
 enum : uint16_t { CarryFlag = 0x0001, ZeroFlag = 0x0040 };
-
-// Inline: on a frame at a fixed address the copies become plain moves, half the code of a call
-// through pointers.
 
 // Carry and zero come from the frame's flags.
 inline void RegistersFromFrame(const InterruptFrame& frame, Registers& regs)
