@@ -12,7 +12,6 @@ enum : uint8_t {
     BlockSize = 20,
     BlockCommand = 24,
     BlockPassword = 28,
-    PasswordLength = 66,
 };
 
 struct BlockCommandEntry {
@@ -83,8 +82,8 @@ void FirmwareModel::FlashCommand(Registers& regs)
 bool FirmwareModel::BlockPasswordValid(uint32_t block)
 {
     if (profile_.setupPassword[0] == '\0') return true;
-    for (uint8_t i = 0; i < PasswordLength; ++i) chunk_[i] = bus_.ReadByte(block + BlockPassword + i);
-    return PasswordMatches(chunk_, PasswordLength);
+    bus_.ReadMemory(block + BlockPassword, password_, PasswordFieldSize);
+    return PasswordMatches(password_, PasswordFieldSize);
 }
 
 void FirmwareModel::InformationCommand(Registers& regs, uint32_t block)
@@ -135,7 +134,7 @@ void FirmwareModel::ReadCommand(Registers& regs, uint32_t block)
         Fail(regs, StatusReadFailed);
         return;
     }
-    CopyStoreToMemory(FlashStore, offset, buffer, size);
+    bus_.CopyStoreToMemory(FlashStore, offset, buffer, size);
     const uint32_t corrupt = profile_.corruptReadOffset;
     if (CorruptsThisPass() && corrupt >= offset && corrupt - offset < size) {
         const uint32_t address = buffer + (corrupt - offset);
@@ -160,6 +159,6 @@ void FirmwareModel::WriteCommand(Registers& regs, uint32_t block)
         return;
     }
     if (BankFaultStrikes(profile_.failWrite, failedWrites_, offset / FlashBankSize, size / FlashBankSize, regs)) return;
-    CopyMemoryToStore(buffer, FlashStore, offset, size);
+    bus_.CopyMemoryToStore(buffer, FlashStore, offset, size);
     Succeed(regs);
 }

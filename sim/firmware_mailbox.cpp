@@ -8,7 +8,7 @@
 
 namespace {
 
-enum : uint16_t { MailboxVersion = 0x0100, MailboxPasswordLimit = 66 };
+enum : uint16_t { MailboxVersion = 0x0100 };
 enum : uint8_t { HeaderSize = 2, HeaderOffset = 6, HeaderChecksum = 10, HeaderPasswordLength = 14 };
 
 }  // namespace
@@ -43,7 +43,7 @@ bool FirmwareModel::MailboxHeaderValid(Registers& regs, uint32_t& bank, uint32_t
         uint16_t(bus_.ReadByte(box + HeaderPasswordLength) | bus_.ReadByte(box + HeaderPasswordLength + 1) << 8);
     bank = offset / FlashBankSize;
     if (version != MailboxVersion || Read32(box + HeaderSize) != FlashBankSize || offset % FlashBankSize != 0 ||
-        bank >= FlashBanks() || passwordLength % 2 != 0 || passwordLength > MailboxPasswordLimit) {
+        bank >= FlashBanks() || passwordLength % 2 != 0 || passwordLength > PasswordFieldSize) {
         Fail(regs, StatusBadMailboxHeader);
         return false;
     }
@@ -51,8 +51,8 @@ bool FirmwareModel::MailboxHeaderValid(Registers& regs, uint32_t& bank, uint32_t
     // Two bytes a character, no more and no fewer, in the firmware's form.
     uint16_t characters = 0;
     while (profile_.setupPassword[characters] != '\0') ++characters;
-    for (uint16_t i = 0; i < passwordLength; ++i) chunk_[i] = bus_.ReadByte(box + MailboxHeaderSize + i);
-    if (passwordLength == 2 * characters && PasswordMatches(chunk_, passwordLength)) return true;
+    bus_.ReadMemory(box + MailboxHeaderSize, password_, passwordLength);
+    if (passwordLength == 2 * characters && PasswordMatches(password_, passwordLength)) return true;
     Fail(regs, StatusPasswordRefused);
     return false;
 }
@@ -86,12 +86,12 @@ void FirmwareModel::MailboxTake(Registers& regs)
     uint16_t passwordLength = 0;
     if (!MailboxHeaderValid(regs, bank, checksum, passwordLength)) return;
     const uint32_t data = profile_.mailboxAddress + MailboxHeaderSize + passwordLength;
-    if (MemorySum(data) != checksum) {
+    if (bus_.SumMemory(data, FlashBankSize) != checksum) {
         Fail(regs, StatusChecksumMismatch);
         return;
     }
     if (BankFaultStrikes(profile_.failBuffer, failedBuffers_, bank, 1, regs)) return;
-    CopyMemoryToStore(data, StagingStore, bank * FlashBankSize, FlashBankSize);
+    bus_.CopyMemoryToStore(data, StagingStore, bank * FlashBankSize, FlashBankSize);
     const uint8_t bit = uint8_t(1u << (bank % 8));
     if ((buffered_[bank / 8] & bit) == 0) ++bufferedBanks_;
     buffered_[bank / 8] |= bit;
@@ -109,11 +109,11 @@ void FirmwareModel::MailboxProgram(Registers& regs)
     uint32_t bank = 0, checksum = 0;
     uint16_t passwordLength = 0;
     if (!MailboxHeaderValid(regs, bank, checksum, passwordLength)) return;
-    if (StagingSum(bank * FlashBankSize) != checksum) {
+    if (bus_.SumStore(StagingStore, bank * FlashBankSize, FlashBankSize) != checksum) {
         Fail(regs, StatusChecksumMismatch);
         return;
     }
     if (BankFaultStrikes(profile_.failWrite, failedWrites_, bank, 1, regs)) return;
-    CopyStore(StagingStore, FlashStore, bank * FlashBankSize, FlashBankSize);
+    bus_.CopyStore(StagingStore, FlashStore, bank * FlashBankSize, FlashBankSize);
     Succeed(regs);
 }

@@ -252,3 +252,10 @@ void FirmwareModel::PowerStatus(Registers& regs)
     regs.c.l = 0xFF;
     Succeed(regs);
 }
+
+uint32_t FirmwareModel::Read32(uint32_t address)
+{
+    uint32_t value = 0;
+    for (uint8_t i = 4; i > 0; --i) value = value << 8 | bus_.ReadByte(address + i - 1);
+    return value;
+}

@@ -26,6 +26,8 @@
 // Conventional memory the flash service searches for the command block.
 enum : uint32_t { ConventionalMemoryEnd = 0xA0000 };
 enum : uint32_t { FlashBankSize = 4096, MailboxHeaderSize = 16, IdentityHeaderSize = 32 };
+// The password field of the command block, and the most a mailbox header may carry.
+enum : uint16_t { PasswordFieldSize = 66 };
 
 class FirmwareModel {
 public:
@@ -88,16 +90,10 @@ private:
     bool BankFaultStrikes(const BankFault& rule, uint16_t& count, uint32_t firstBank, uint32_t banks, Registers& regs);
     void PowerDown(Registers& regs, PowerDownKind kind);
     uint32_t Read32(uint32_t address);
-    uint32_t MemorySum(uint32_t address);
-    uint32_t StagingSum(uint32_t offset);
-    void CopyStoreToMemory(SimStore store, uint32_t offset, uint32_t address, uint32_t count);
-    void CopyMemoryToStore(uint32_t address, SimStore store, uint32_t offset, uint32_t count);
-    // Whole chunks only: used for banks.
-    void CopyStore(SimStore from, SimStore to, uint32_t offset, uint32_t count);
     bool CorruptsThisPass() const;
     uint16_t FlashBanks() const { return uint16_t(profile_.flashSize / FlashBankSize); }
 
-    enum : uint16_t { ChunkSize = 256, MaxBanks = FlashSizeLimit / FlashBankSize };
+    enum : uint16_t { MaxBanks = FlashSizeLimit / FlashBankSize };
 
     const MachineProfile& profile_;
     SimBus& bus_;
@@ -112,5 +108,5 @@ private:
     bool passOpen_ = false;
     uint16_t bufferedBanks_ = 0;
     uint8_t buffered_[MaxBanks / 8] = {};
-    uint8_t chunk_[ChunkSize] = {};
+    uint8_t password_[PasswordFieldSize] = {};
 };

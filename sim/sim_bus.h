@@ -54,6 +54,14 @@ public:
     }
     virtual void ReadStore(SimStore store, uint32_t offset, uint8_t* bytes, uint16_t count) = 0;
     virtual void WriteStore(SimStore store, uint32_t offset, const uint8_t* bytes, uint16_t count) = 0;
+    // Whole ranges between memory and the stores, and 32-bit sums of their little-endian words
+    // (`count` a multiple of 4). By default a chunk at a time through the calls above; a host that
+    // can move memory in bulk overrides them.
+    virtual void CopyStoreToMemory(SimStore store, uint32_t offset, uint32_t address, uint32_t count);
+    virtual void CopyMemoryToStore(uint32_t address, SimStore store, uint32_t offset, uint32_t count);
+    virtual void CopyStore(SimStore from, SimStore to, uint32_t offset, uint32_t count);
+    virtual uint32_t SumMemory(uint32_t address, uint32_t count);
+    virtual uint32_t SumStore(SimStore store, uint32_t offset, uint32_t count);
     virtual void Record(const LogEntry& entry) = 0;
     // The run ends here; a host that cannot stop at once returns and the model goes on harmlessly.
     virtual void Fault(const char* reason) = 0;

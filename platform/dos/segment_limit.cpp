@@ -33,8 +33,8 @@ uint16_t CodeSegment()
 void LoadZero(SegmentRegister which)
 {
     // A real-mode load changes the base only; the limit from protected mode stays.
-    if (which != SegmentRegister::Fs) asm volatile("movw %0, %%gs" : : "r"(uint16_t(0)));
-    else asm volatile("movw %0, %%fs" : : "r"(uint16_t(0)));
+    if (which == SegmentRegister::Fs) asm volatile("movw %0, %%fs" : : "r"(uint16_t(0)));
+    else if (which != SegmentRegister::Es) asm volatile("movw %0, %%gs" : : "r"(uint16_t(0)));
 }
 
 }  // namespace
@@ -67,6 +67,10 @@ void LoadSegmentLimit(SegmentRegister which, SegmentLimit limit)
         "movw %[selector], %%ds\n\t"
         "movw %[selector], %%es\n"
         "4:\n\t"
+        "testb $8, %[set]\n\t"
+        "jz 6f\n\t"
+        "movw %[selector], %%es\n"
+        "6:\n\t"
         "andb $0xFE, %%al\n\t"
         "movl %%eax, %%cr0\n\t"
         "jmp 5f\n"

@@ -116,3 +116,80 @@ void FlatFill(uint32_t to, uint8_t value, uint32_t count)
         : "memory", "cc");
     for (uint32_t i = count & ~3u; i < count; ++i) FlatWrite8(to + i, value);
 }
+
+namespace {
+
+void GiveEsFlatLimit()
+{
+    const uint32_t flags = DisableInterrupts();
+    LoadSegmentLimit(SegmentRegister::Es, SegmentLimit::Flat4GB);
+    RestoreInterrupts(flags);
+}
+
+}  // namespace
+
+void FlatMove(uint32_t from, uint32_t to, uint32_t count)
+{
+    GiveEsFlatLimit();
+    uint32_t dwords = count / 4;
+    // FS:ESI to ES:EDI with ES = 0: dwords, then the bytes left.
+    asm volatile(
+        "pushw %%es\n\t"
+        "xorw %%ax, %%ax\n\t"
+        "movw %%ax, %%es\n\t"
+        "rep movsl %%fs:(%%esi), %%es:(%%edi)\n\t"
+        "movl %[bytes], %%ecx\n\t"
+        "rep movsb %%fs:(%%esi), %%es:(%%edi)\n\t"
+        "popw %%es"
+        : "+S"(from), "+D"(to), "+c"(dwords)
+        : [bytes] "d"(count % 4)
+        : "eax", "memory", "cc");
+}
+
+bool FlatSameRange(uint32_t a, uint32_t b, uint32_t count)
+{
+    GiveEsFlatLimit();
+    uint32_t dwords = count / 4;
+    uint8_t same;
+    // REPE CMPS of FS:ESI against ES:EDI with ES = 0, dwords then bytes; ZF stays set only when all agree.
+    asm volatile(
+        "pushw %%es\n\t"
+        "xorw %%ax, %%ax\n\t"
+        "movw %%ax, %%es\n\t"
+        "cmpl %%ecx, %%ecx\n\t"
+        "repe cmpsl %%es:(%%edi), %%fs:(%%esi)\n\t"
+        "jne 1f\n\t"
+        "movl %[bytes], %%ecx\n\t"
+        "cmpl %%ecx, %%ecx\n\t"
+        "repe cmpsb %%es:(%%edi), %%fs:(%%esi)\n"
+        "1:\n\t"
+        "sete %%al\n\t"
+        "popw %%es"
+        : "=&a"(same), "+S"(a), "+D"(b), "+c"(dwords)
+        : [bytes] "d"(count % 4)
+        : "memory", "cc");
+    return same != 0;
+}
+
+uint32_t FlatSum(uint32_t address, uint32_t count)
+{
+    uint32_t sum = 0;
+    uint32_t rounds = count / 16;
+    // Four dwords through FS a round.
+    asm volatile(
+        "jecxz 2f\n"
+        "1:\n\t"
+        "addl %%fs:(%%esi), %%eax\n\t"
+        "addl %%fs:4(%%esi), %%eax\n\t"
+        "addl %%fs:8(%%esi), %%eax\n\t"
+        "addl %%fs:12(%%esi), %%eax\n\t"
+        "addl $16, %%esi\n\t"
+        "decl %%ecx\n\t"
+        "jnz 1b\n"
+        "2:"
+        : "+a"(sum), "+S"(address), "+c"(rounds)
+        :
+        : "memory", "cc");
+    for (uint32_t i = 0; i < count % 16 / 4; ++i) sum += FlatRead32(address + 4 * i);
+    return sum;
+}

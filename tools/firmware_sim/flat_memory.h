@@ -41,3 +41,11 @@ void FlatCopyOut(const void* from, uint32_t to, uint16_t count);
 // Whether physical memory at `address` holds `bytes`.
 bool FlatSame(uint32_t address, const void* bytes, uint16_t count);
 void FlatFill(uint32_t to, uint8_t value, uint32_t count);
+
+// Between two places in physical memory, as one string instruction each: FS is the source and ES,
+// given a 4 GB limit for it, the destination. The caller's ES keeps that limit after the handler,
+// which real-mode code never notices.
+void FlatMove(uint32_t from, uint32_t to, uint32_t count);
+bool FlatSameRange(uint32_t a, uint32_t b, uint32_t count);
+// 32-bit sum of the little-endian words at `address`; `count` a multiple of 4.
+uint32_t FlatSum(uint32_t address, uint32_t count);

@@ -145,6 +145,46 @@ void ResidentBus::WriteStore(SimStore store, uint32_t offset, const uint8_t* byt
         MarkChanged(uint16_t(bank));
 }
 
+void ResidentBus::CopyStoreToMemory(SimStore store, uint32_t offset, uint32_t address, uint32_t count)
+{
+    FlatMove(StoreAddress(store, offset), address, count);
+}
+
+void ResidentBus::CopyMemoryToStore(uint32_t address, SimStore store, uint32_t offset, uint32_t count)
+{
+    PutInStore(address, store, offset, count);
+}
+
+void ResidentBus::CopyStore(SimStore from, SimStore to, uint32_t offset, uint32_t count)
+{
+    PutInStore(StoreAddress(from, offset), to, offset, count);
+}
+
+uint32_t ResidentBus::SumMemory(uint32_t address, uint32_t count) { return FlatSum(address, count); }
+
+uint32_t ResidentBus::SumStore(SimStore store, uint32_t offset, uint32_t count)
+{
+    return FlatSum(StoreAddress(store, offset), count);
+}
+
+void ResidentBus::PutInStore(uint32_t source, SimStore store, uint32_t offset, uint32_t count)
+{
+    const uint32_t target = StoreAddress(store, offset);
+    if (store != FlashStore) {
+        FlatMove(source, target, count);
+        return;
+    }
+    for (uint32_t done = 0; done < count;) {
+        const uint32_t bankLeft = FlashBankSize - (offset + done) % FlashBankSize;
+        const uint32_t n = count - done < bankLeft ? count - done : bankLeft;
+        if (!FlatSameRange(source + done, target + done, n)) {
+            FlatMove(source + done, target + done, n);
+            MarkChanged(uint16_t((offset + done) / FlashBankSize));
+        }
+        done += n;
+    }
+}
+
 void ResidentBus::AddLogText(const char* text)
 {
     uint16_t length = 0;

@@ -49,6 +49,11 @@ public:
     void WriteMemory(uint32_t address, const uint8_t* bytes, uint16_t count) override;
     void ReadStore(SimStore store, uint32_t offset, uint8_t* bytes, uint16_t count) override;
     void WriteStore(SimStore store, uint32_t offset, const uint8_t* bytes, uint16_t count) override;
+    void CopyStoreToMemory(SimStore store, uint32_t offset, uint32_t address, uint32_t count) override;
+    void CopyMemoryToStore(uint32_t address, SimStore store, uint32_t offset, uint32_t count) override;
+    void CopyStore(SimStore from, SimStore to, uint32_t offset, uint32_t count) override;
+    uint32_t SumMemory(uint32_t address, uint32_t count) override;
+    uint32_t SumStore(SimStore store, uint32_t offset, uint32_t count) override;
     void Record(const LogEntry& entry) override;
     void Fault(const char* reason) override;
     void PowerDown(PowerDownKind) override { halted_ = true; }
@@ -70,6 +75,8 @@ private:
     void WriteLog();
     void WriteChangedBanks();
     uint32_t StoreAddress(SimStore store, uint32_t offset) const;
+    // Physical memory at `source` into a store, bank by bank, marking the flash banks that changed.
+    void PutInStore(uint32_t source, SimStore store, uint32_t offset, uint32_t count);
 
     uint32_t flashSize_ = 0;
     uint32_t stagingBase_ = 0;

@@ -489,6 +489,37 @@ void CaseProgramBesideSimulator()
     EndLine();
 }
 
+// The resident simulator's moves between two physical places, from ES at 64 KB: each gives ES its
+// 4 GB limit, and GS and DS keep theirs.
+void CaseSimulatorMoves()
+{
+    FlatCopyOut(pattern, NewImageArea + 1, ProgramBytes);
+    FlatFill(ReadBackArea, 0x5A, ProgramBytes + 8);
+    FlatMove(NewImageArea + 1, ReadBackArea + 3, ProgramBytes);
+    Print("FWSIM FlatMove 4099 bytes 01600001 -> 01C00003: ");
+    PrintYesNo(FlatSame(ReadBackArea + 3, pattern, ProgramBytes));
+    Print(", guards ");
+    PrintAt(ReadBackArea + 2, FlatRead8(ReadBackArea + 2), 2);
+    Print(" ");
+    PrintAt(ReadBackArea + 3 + ProgramBytes, FlatRead8(ReadBackArea + 3 + ProgramBytes), 2);
+    Print("; FlatSameRange ");
+    PrintYesNo(FlatSameRange(NewImageArea + 1, ReadBackArea + 3, ProgramBytes));
+    FlatWrite8(ReadBackArea + 2 + ProgramBytes, uint8_t(~pattern[ProgramBytes - 1]));
+    Print(", last byte changed ");
+    PrintYesNo(FlatSameRange(NewImageArea + 1, ReadBackArea + 3, ProgramBytes));
+    Print(", all but it ");
+    PrintYesNo(FlatSameRange(NewImageArea + 1, ReadBackArea + 3, ProgramBytes - 1));
+    // C3C3C3C3 times 400h and 3FDh dwords.
+    FlatFill(SavedBiosArea, 0xC3, 0x1000);
+    Print("; FlatSum 1000 bytes ");
+    PrintDword(FlatSum(SavedBiosArea, 0x1000));
+    Print(", FF4 bytes ");
+    PrintDword(FlatSum(SavedBiosArea, 0xFF4));
+    Print("; ");
+    PrintLimits();
+    EndLine();
+}
+
 }  // namespace
 
 void RunCases()
@@ -513,4 +544,5 @@ void RunCases()
     CaseSimulatorFlatSetup();
     CaseSimulatorStores();
     CaseProgramBesideSimulator();
+    CaseSimulatorMoves();
 }
