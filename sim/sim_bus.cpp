@@ -5,7 +5,16 @@ namespace {
 
 enum : uint16_t { ChunkSize = 256 };
 
-uint16_t ChunkOf(uint32_t left) { return left < ChunkSize ? uint16_t(left) : uint16_t(ChunkSize); }
+// step(done, n) for each piece of `count` bytes, ChunkSize at most.
+template <typename Step>
+void InChunks(uint32_t count, Step step)
+{
+    for (uint32_t done = 0; done < count;) {
+        const uint16_t n = count - done < ChunkSize ? uint16_t(count - done) : uint16_t(ChunkSize);
+        step(done, n);
+        done += n;
+    }
+}
 
 uint32_t SumWords(const uint8_t* bytes, uint16_t count, uint32_t sum)
 {
@@ -21,46 +30,38 @@ uint32_t SumWords(const uint8_t* bytes, uint16_t count, uint32_t sum)
 void SimBus::CopyStoreToMemory(SimStore store, uint32_t offset, uint32_t address, uint32_t count)
 {
     uint8_t chunk[ChunkSize];
-    for (uint32_t done = 0; done < count;) {
-        const uint16_t n = ChunkOf(count - done);
+    InChunks(count, [&](uint32_t done, uint16_t n) {
         ReadStore(store, offset + done, chunk, n);
         WriteMemory(address + done, chunk, n);
-        done += n;
-    }
+    });
 }
 
 void SimBus::CopyMemoryToStore(uint32_t address, SimStore store, uint32_t offset, uint32_t count)
 {
     uint8_t chunk[ChunkSize];
-    for (uint32_t done = 0; done < count;) {
-        const uint16_t n = ChunkOf(count - done);
+    InChunks(count, [&](uint32_t done, uint16_t n) {
         ReadMemory(address + done, chunk, n);
         WriteStore(store, offset + done, chunk, n);
-        done += n;
-    }
+    });
 }
 
 void SimBus::CopyStore(SimStore from, SimStore to, uint32_t offset, uint32_t count)
 {
     uint8_t chunk[ChunkSize];
-    for (uint32_t done = 0; done < count;) {
-        const uint16_t n = ChunkOf(count - done);
+    InChunks(count, [&](uint32_t done, uint16_t n) {
         ReadStore(from, offset + done, chunk, n);
         WriteStore(to, offset + done, chunk, n);
-        done += n;
-    }
+    });
 }
 
 uint32_t SimBus::SumMemory(uint32_t address, uint32_t count)
 {
     uint8_t chunk[ChunkSize];
     uint32_t sum = 0;
-    for (uint32_t done = 0; done < count;) {
-        const uint16_t n = ChunkOf(count - done);
+    InChunks(count, [&](uint32_t done, uint16_t n) {
         ReadMemory(address + done, chunk, n);
         sum = SumWords(chunk, n, sum);
-        done += n;
-    }
+    });
     return sum;
 }
 
@@ -68,11 +69,9 @@ uint32_t SimBus::SumStore(SimStore store, uint32_t offset, uint32_t count)
 {
     uint8_t chunk[ChunkSize];
     uint32_t sum = 0;
-    for (uint32_t done = 0; done < count;) {
-        const uint16_t n = ChunkOf(count - done);
+    InChunks(count, [&](uint32_t done, uint16_t n) {
         ReadStore(store, offset + done, chunk, n);
         sum = SumWords(chunk, n, sum);
-        done += n;
-    }
+    });
     return sum;
 }

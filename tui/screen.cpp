@@ -159,6 +159,7 @@ void PutChar(uint8_t character) { PutRun(character, 1); }
 
 void PutCharRepeat(uint8_t character, int16_t count) { PutRun(character, count); }
 
+// PutChar for each character, with the cursor looked up once: a text is most of what a redraw writes.
 void PutString(const char* text)
 {
     if (*text == '\0') return;

@@ -16,14 +16,6 @@ namespace {
 // The handler's far address; reached through CS, whatever DS the handler leaves behind.
 uint32_t Handler;
 
-uint16_t ProgramSegment()
-{
-    uint16_t segment;
-    // The program's own segment: a .COM runs with CS = DS = ES = SS.
-    asm("movw %%ds, %0" : "=r"(segment));
-    return segment;
-}
-
 }  // namespace
 
 void CallInterrupt(uint8_t vector, Registers& regs)

@@ -4,18 +4,6 @@
 #include "platform/dos/near_pointer.h"
 #include "platform/platform.h"
 
-namespace {
-
-uint32_t ProgramLinear(const void* pointer)
-{
-    uint16_t segment;
-    // The program's data segment: a .COM runs with CS = DS = ES = SS.
-    asm("movw %%ds, %0" : "=r"(segment));
-    return (uint32_t(segment) << 4) + NearOffset(pointer);
-}
-
-}  // namespace
-
 void CopyPhysical(uint32_t destination, uint32_t source, uint32_t count)
 {
     RenewFlatLimits();

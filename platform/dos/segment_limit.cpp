@@ -22,14 +22,6 @@ TablePointer tablePointer = {sizeof descriptorTable - 1, 0};
 const uint16_t FlatSelector = 0x08;
 const uint16_t RealSelector = 0x10;
 
-uint16_t CodeSegment()
-{
-    uint16_t segment;
-    // The segment that holds the descriptor table, to compute its linear base.
-    asm("movw %%cs, %0" : "=r"(segment));
-    return segment;
-}
-
 void LoadZero(SegmentRegister which)
 {
     // A real-mode load changes the base only; the limit from protected mode stays.
@@ -41,7 +33,7 @@ void LoadZero(SegmentRegister which)
 
 void LoadSegmentLimit(SegmentRegister which, SegmentLimit limit)
 {
-    tablePointer.base = (uint32_t(CodeSegment()) << 4) + NearOffset(descriptorTable);
+    tablePointer.base = ProgramLinear(descriptorTable);
     const uint16_t selector = limit == SegmentLimit::Flat4GB ? FlatSelector : RealSelector;
     // PE on, short jump, the asked registers := selector (their limits stay cached), PE off, short
     // jump, DS and ES back to their real-mode segments.

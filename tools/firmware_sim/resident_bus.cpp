@@ -3,6 +3,7 @@
 #include "tools/firmware_sim/resident_bus.h"
 
 #include "platform/dos/dos_resident.h"
+#include "platform/dos/near_pointer.h"
 #include "platform/platform.h"
 #include "sim/log_line.h"
 #include "sim/screen_dump.h"
@@ -24,6 +25,23 @@ void CopyText(char* to, uint16_t size, const char* first, const char* second)
 }
 
 bool IsAbsolute(const char* path) { return path[0] == '\\' || (path[0] != '\0' && path[1] == ':'); }
+
+// `path` as DOS finds it from any current folder: a relative one starts in the folder FWSIM loaded in.
+void FullPath(char* to, uint16_t size, const char* path)
+{
+    char folder[80];
+    DosCurrentFolder(folder);
+    CopyText(to, size, IsAbsolute(path) ? "" : folder, path);
+}
+
+// Creates the file empty, or empties it; false when DOS cannot.
+bool CreateEmpty(const char* path)
+{
+    const int16_t handle = DosCreateFile(path);
+    if (handle < 0) return false;
+    DosCloseFile(handle);
+    return true;
+}
 
 // The mailbox's header, password and one bank, rounded up.
 enum : uint32_t { MailboxSpan = 0x2000 };
@@ -58,14 +76,10 @@ const char* ResidentBus::LoadFlash(const char* path)
 {
     FlatFill(FlashStoreBase, 0xFF, flashSize_);
     if (path[0] == '\0') return nullptr;
-    char folder[80];
-    DosCurrentFolder(folder);
-    CopyText(flashPath_, sizeof flashPath_, IsAbsolute(path) ? "" : folder, path);
+    FullPath(flashPath_, sizeof flashPath_, path);
     const int16_t handle = DosOpenFile(flashPath_);
     if (handle < 0) {
-        const int16_t created = DosCreateFile(flashPath_);
-        if (created < 0) return "cannot create the flash file";
-        DosCloseFile(created);
+        if (!CreateEmpty(flashPath_)) return "cannot create the flash file";
         for (uint16_t bank = 0; uint32_t(bank) * FlashBankSize < flashSize_; ++bank) MarkChanged(bank);
         WriteChangedBanks();
         return nullptr;
@@ -88,13 +102,8 @@ const char* ResidentBus::LoadFlash(const char* path)
 
 const char* ResidentBus::StartLog(const char* path)
 {
-    char folder[80];
-    DosCurrentFolder(folder);
-    CopyText(logPath_, sizeof logPath_, IsAbsolute(path) ? "" : folder, path);
-    const int16_t handle = DosCreateFile(logPath_);
-    if (handle < 0) return "cannot create the log file";
-    DosCloseFile(handle);
-    return nullptr;
+    FullPath(logPath_, sizeof logPath_, path);
+    return CreateEmpty(logPath_) ? nullptr : "cannot create the log file";
 }
 
 void ResidentBus::ShowRunningHeader(uint32_t address)
@@ -134,15 +143,9 @@ void ResidentBus::ReadStore(SimStore store, uint32_t offset, uint8_t* bytes, uin
     FlatCopyIn(StoreAddress(store, offset), bytes, count);
 }
 
-// A flash bank goes back to the file only when its bytes changed.
 void ResidentBus::WriteStore(SimStore store, uint32_t offset, const uint8_t* bytes, uint16_t count)
 {
-    const uint32_t address = StoreAddress(store, offset);
-    if (store == FlashStore && FlatSame(address, bytes, count)) return;
-    FlatCopyOut(bytes, address, count);
-    if (store != FlashStore) return;
-    for (uint32_t bank = offset / FlashBankSize; bank <= (offset + count - 1) / FlashBankSize; ++bank)
-        MarkChanged(uint16_t(bank));
+    PutInStore(ProgramLinear(bytes), store, offset, count);
 }
 
 void ResidentBus::CopyStoreToMemory(SimStore store, uint32_t offset, uint32_t address, uint32_t count)
@@ -263,13 +266,8 @@ void ResidentBus::WriteChangedBanks()
 const char* ResidentBus::StartScreenDump(const char* path)
 {
     if (path[0] == '\0') return nullptr;
-    char folder[80];
-    DosCurrentFolder(folder);
-    CopyText(screenPath_, sizeof screenPath_, IsAbsolute(path) ? "" : folder, path);
-    const int16_t handle = DosCreateFile(screenPath_);
-    if (handle < 0) return "cannot create the screen dump file";
-    DosCloseFile(handle);
-    return nullptr;
+    FullPath(screenPath_, sizeof screenPath_, path);
+    return CreateEmpty(screenPath_) ? nullptr : "cannot create the screen dump file";
 }
 
 namespace {

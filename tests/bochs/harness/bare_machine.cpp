@@ -26,17 +26,9 @@ namespace {
 enum : uint16_t { DebugOutputPort = 0xE9, ShutdownPort = 0x8900 };
 enum : uint8_t { InvalidOpcode = 0x06, StackFault = 0x0C, GeneralProtection = 0x0D };
 
-uint16_t HarnessSegment()
-{
-    uint16_t segment;
-    // CS = DS = ES = SS, set by the boot sector.
-    asm("movw %%cs, %0" : "=r"(segment));
-    return segment;
-}
-
 void SetVector(uint8_t vector, void (*handler)())
 {
-    const uint32_t entry = uint32_t(HarnessSegment()) << 16 | NearOffset(reinterpret_cast<const void*>(handler));
+    const uint32_t entry = uint32_t(ProgramSegment()) << 16 | NearOffset(reinterpret_cast<const void*>(handler));
     // The real-mode vector table at 0000:0000, offset then segment.
     asm volatile(
         "pushw %%es\n\t"
