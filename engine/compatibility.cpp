@@ -15,8 +15,10 @@ bool OlderRefused;
 
 namespace {
 
-enum : uint16_t { OneWayMarker = 0x5A5A };
-enum : uint32_t { MarkerAlternateOffset = 0x8000, ProbeOffset = 0x8000, ErasedWord = 0xFFFFFFFF, TrailerFromEnd = 11 };
+enum : uint32_t { ErasedWord = 0xFFFFFFFF };
+
+// What the marker, the probe words and the threshold version say of an image.
+enum VersionVerdict : uint8_t { VersionSilent, VersionOneWay, VersionOlderRefused, VersionOneWayWithPreStep };
 
 // Hexadecimal digits up to `stop`; false when there are none (or too many to be a version).
 bool ReadHex(const char*& p, char stop, uint16_t& value)
@@ -44,14 +46,6 @@ bool ParseVersion(const char* text, uint16_t& major, uint16_t& minor)
     return ReadHex(p, '\0', minor);
 }
 
-bool BoardIn(const uint16_t* boards, uint8_t count)
-{
-    for (uint8_t i = 0; i < count; ++i) {
-        if (boards[i] == BoardId) return true;
-    }
-    return false;
-}
-
 // The flash keeps its own custom logo unless /f asks for the file's; the mailbox firmware
 // handles the logo area itself. Copied whole, however large the area.
 void PreserveLogoArea(uint32_t base)
@@ -61,51 +55,51 @@ void PreserveLogoArea(uint32_t base)
     CopyPhysical(base + logo.start, SavedBiosArea + logo.start, logo.size);
 }
 
-// The marker travels into the saved copy, so a recovery writes it back as well.
-void ApplyOneWayMarker(uint32_t base)
+// The marker at offset 0, else at the alternate offset. False when the image has none.
+bool FindOneWayMarker(uint32_t base, uint32_t& offset, uint32_t& marker)
 {
-    uint32_t offset = 0;
-    uint32_t marker = ReadPhysDword(base);
+    offset = 0;
+    marker = ReadPhysDword(base);
     if ((marker & 0xFFFF) != OneWayMarker) {
         offset = MarkerAlternateOffset;
         marker = ReadPhysDword(base + offset);
     }
-    if ((marker & 0xFFFF) != OneWayMarker) return;
-    WritePhysDword(SavedBiosArea + offset, marker);
-    if ((marker >> 16) & 1) OneWay = true;
+    return (marker & 0xFFFF) == OneWayMarker;
 }
 
-bool ProbeHasErasedWord(uint32_t base)
+// The marker travels into the saved copy, so a recovery writes it back as well.
+void CarryOneWayMarker(uint32_t base)
 {
-    const uint32_t probe = base + RegionTable[0].start + ProbeOffset;
-    for (uint32_t i = 0; i < 4; ++i) {
-        if (ReadPhysDword(probe + 4 * i) == ErasedWord) return true;
-    }
-    return false;
+    uint32_t offset, marker;
+    if (FindOneWayMarker(base, offset, marker)) WritePhysDword(SavedBiosArea + offset, marker);
 }
 
-void ApplyThresholdRule()
+VersionVerdict ThresholdRule()
 {
-    if (!BoardIn(ThresholdBoards, ThresholdBoardCount)) return;
+    if (!BoardListed(ThresholdBoards, ThresholdBoardCount)) return VersionSilent;
     int16_t running = 0, image = 0;
     if (!CompareVersions(ImageIdentity.currentVersion, ThresholdVersion, running) ||
         !CompareVersions(ImageIdentity.newVersion, ThresholdVersion, image))
-        return;
-    if (running < 0) {
-        if (image >= 0) OneWay = true;
-    } else if (image < 0) {
-        OlderRefused = true;
-    } else {
-        OneWay = true;
-        WritePreStep = true;
-    }
+        return VersionSilent;
+    if (running < 0) return image >= 0 ? VersionOneWay : VersionSilent;
+    return image < 0 ? VersionOlderRefused : VersionOneWayWithPreStep;
 }
 
-void ApplyTrailerRule(uint32_t base)
+// The marker's bit decides first; without it the probe words, and when one is erased, the threshold.
+VersionVerdict VersionRules(uint32_t base)
+{
+    uint32_t offset, marker;
+    if (FindOneWayMarker(base, offset, marker) && (marker >> 16) & 1) return VersionOneWay;
+    if (!RegionsKnown) return VersionSilent;
+    if (ProbeHasErasedWord(base)) return ThresholdRule();
+    return BoardListed(OneWayExemptBoards, OneWayExemptCount) ? VersionSilent : VersionOneWay;
+}
+
+bool TrailerSaysKeyMismatch(uint32_t base)
 {
     const uint8_t image = ReadPhysByte(base + ImageSize - TrailerFromEnd);
     const uint8_t running = ReadPhysByte(SavedBiosArea + ImageSize - TrailerFromEnd);
-    if ((running & 0x01) && !(image & 0x02)) KeyMismatch = true;
+    return (running & 0x01) && !(image & 0x02);
 }
 
 }  // namespace
@@ -144,18 +138,37 @@ bool CheckUpgradePath(const char* currentVersion, const char* newVersion, const 
     return false;
 }
 
+bool BoardListed(const uint16_t* boards, uint8_t count)
+{
+    for (uint8_t i = 0; i < count; ++i) {
+        if (boards[i] == BoardId) return true;
+    }
+    return false;
+}
+
+bool ProbeHasErasedWord(uint32_t base)
+{
+    const uint32_t probe = base + RegionTable[0].start + ProbeOffset;
+    for (uint32_t i = 0; i < ProbeWords; ++i) {
+        if (ReadPhysDword(probe + 4 * i) == ErasedWord) return true;
+    }
+    return false;
+}
+
+void PrepareStagedImage(uint32_t base)
+{
+    if (!ImageIdentity.headerFound) return;
+    PreserveLogoArea(base);
+    CarryOneWayMarker(base);
+    WritePreStep = VersionRules(base) == VersionOneWayWithPreStep;
+}
+
 bool AnalyseImage(uint32_t base)
 {
     if (!ImageIdentity.headerFound) return true;
-    PreserveLogoArea(base);
-    ApplyOneWayMarker(base);
-    if (!OneWay && RegionsKnown) {
-        if (!ProbeHasErasedWord(base)) {
-            if (!BoardIn(OneWayExemptBoards, OneWayExemptCount)) OneWay = true;
-        } else {
-            ApplyThresholdRule();
-        }
-    }
-    ApplyTrailerRule(base);
+    const VersionVerdict verdict = VersionRules(base);
+    OneWay = verdict == VersionOneWay || verdict == VersionOneWayWithPreStep;
+    OlderRefused = verdict == VersionOlderRefused;
+    KeyMismatch = TrailerSaysKeyMismatch(base);
     return !(OneWay || KeyMismatch || OlderRefused);
 }

@@ -9,7 +9,6 @@
 #include "platform/platform.h"
 
 ImageIdentityRecord ImageIdentity = {"68xxx.BIN", false, 0, {}, "", ""};
-bool SavedBiosUnreadable;
 
 namespace {
 
@@ -99,17 +98,16 @@ bool ReadFileHeader(int16_t file, uint8_t* header)
 }
 
 // The saved copy is all a recovery has: two reads must agree before it counts. A read that fails
-// ends the loading; reads that differ are tried again a few times.
-bool SaveCurrentBios()
+// ends the loading; reads that differ are tried again a few times. LoadReady when saved.
+LoadOutcome SaveCurrentBios()
 {
-    if (!ReadFlash(SavedBiosArea)) return false;
+    if (!ReadFlash(SavedBiosArea)) return LoadFlashUnreadable;
     for (uint8_t read = 1; read < SavingReads; ++read) {
-        if (!ReadFlash(ReadBackArea)) return false;
-        if (SamePhysical(ReadBackArea, SavedBiosArea, ImageSize)) return true;
+        if (!ReadFlash(ReadBackArea)) return LoadFlashUnreadable;
+        if (SamePhysical(ReadBackArea, SavedBiosArea, ImageSize)) return LoadReady;
         CopyPhysical(SavedBiosArea, ReadBackArea, ImageSize);
     }
-    SavedBiosUnreadable = true;
-    return false;
+    return LoadSavedBiosUnreadable;
 }
 
 }  // namespace
@@ -149,14 +147,17 @@ bool CheckImageFile()
     return usable;
 }
 
-bool LoadImage()
+LoadOutcome LoadImage()
 {
     ClearCompatibilityFlags();
-    SavedBiosUnreadable = false;
-    if (!SaveCurrentBios()) return false;
+    const LoadOutcome saved = SaveCurrentBios();
+    if (saved != LoadReady) return saved;
     const int16_t file = OpenProgramFile(ImageIdentity.fileName);
-    if (file < 0) return false;
-    const bool loaded = StageFileInNewImageArea(file, ImageSize);
+    if (file < 0) return LoadFileUnreadable;
+    const bool staged = StageFileInNewImageArea(file, ImageSize);
     CloseProgramFile(file);
-    return loaded && AnalyseImage(NewImageArea);
+    if (!staged) return LoadFileUnreadable;
+    PrepareStagedImage(NewImageArea);
+    if (AnalyseImage(NewImageArea)) return LoadReady;
+    return OlderRefused ? LoadRefusedAsOlder : LoadNeedsConsent;
 }

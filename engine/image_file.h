@@ -22,12 +22,21 @@ struct ImageIdentityRecord {
 };
 
 extern ImageIdentityRecord ImageIdentity;
-// Set by LoadImage when no two reads of the current flash agreed: nothing may be written.
-extern bool SavedBiosUnreadable;
+
+// What LoadImage came to. Only LoadReady and LoadNeedsConsent leave an image that may be written.
+enum LoadOutcome : uint8_t {
+    LoadReady,                // nothing questions the image
+    LoadNeedsConsent,         // KeyMismatch or OneWay: the user is warned first
+    LoadRefusedAsOlder,       // OlderRefused: never installed on this machine
+    LoadSavedBiosUnreadable,  // no two reads of the current flash agreed: nothing may be written
+    LoadFlashUnreadable,      // a read of the current flash failed
+    LoadFileUnreadable,       // the file could not be opened or read whole
+};
 
 // Asks the firmware which BIOS runs and names the image file after it, with `extension` (".BIN").
 bool LocateImage(const char* extension);
 // Opens the image file and, when the running BIOS has a header, checks the file's family.
 bool CheckImageFile();
-// Saves the current flash into SavedBiosArea, loads the file into NewImageArea, analyses it.
-bool LoadImage();
+// Saves the current flash into SavedBiosArea, stages the file in NewImageArea, prepares the staged
+// image for writing (PrepareStagedImage), then judges it (AnalyseImage).
+LoadOutcome LoadImage();

@@ -15,12 +15,12 @@ enum MicrocodeOutcome : uint8_t {
     MicrocodeNotRestored,
 };
 
-// Where a variant shows progress; a null entry shows nothing.
+// Where a variant shows progress; a null entry shows nothing. Filled by name, never by position.
 struct MicrocodeReport {
-    void (*staged)();
-    void (*pieceStarting)(UpdatePass pass, uint16_t piece);
-    void (*attemptFailed)();
-    void (*restoreStarting)();
+    void (*staged)() = nullptr;
+    void (*pieceStarting)(UpdatePass pass, uint16_t piece) = nullptr;
+    void (*attemptFailed)() = nullptr;
+    void (*restoreStarting)() = nullptr;
 };
 
 // Stages the whole file and saves the area before anything is written, then programs it piece

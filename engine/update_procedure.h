@@ -6,19 +6,19 @@
 
 enum UpdatePass : uint8_t { PassUpdating, PassBuffering, PassRecovering };
 
-// Where a variant shows progress; a null entry shows nothing.
+// Where a variant shows progress; a null entry shows nothing. Filled by name, never by position.
 struct UpdateReport {
-    void (*bankStarting)(UpdatePass pass, uint16_t bank);
-    void (*bankDone)(uint16_t bank, uint16_t banks);
-    void (*attemptStarting)();
-    void (*secondPassStarting)();
-    void (*firstPassWriteFailed)();
-    void (*verificationFailed)();
-    void (*refusedAsOlder)();
-    void (*secondPassFailed)();
-    void (*recoveryStarting)();
+    void (*bankStarting)(UpdatePass pass, uint16_t bank) = nullptr;
+    void (*bankDone)(uint16_t bank, uint16_t banks) = nullptr;
+    void (*attemptStarting)() = nullptr;
+    void (*secondPassStarting)() = nullptr;
+    void (*firstPassWriteFailed)() = nullptr;
+    void (*verificationFailed)() = nullptr;
+    void (*refusedAsOlder)() = nullptr;
+    void (*secondPassFailed)() = nullptr;
+    void (*recoveryStarting)() = nullptr;
     // After the recovery's read-back: whether the flash holds the saved contents again.
-    void (*recoveryEnded)(bool restored);
+    void (*recoveryEnded)(bool restored) = nullptr;
 };
 
 enum ProgrammingOutcome : uint8_t {

@@ -1,7 +1,10 @@
 // Start-up: from program entry to the hand-over to the unattended or the interactive mode.
+#include "program/startup.h"
+
 #include "base/console.h"
 #include "base/messages.h"
 #include "base/run_options.h"
+#include "base/run_trace.h"
 #include "engine/exit_cleanup.h"
 #include "engine/flash_transfer.h"
 #include "engine/platform_query.h"
@@ -37,7 +40,7 @@ bool UsableImageSize(uint32_t size) { return size != 0 && size % 4096 == 0 && si
 
 }  // namespace
 
-void QuorinMain()
+void StartUp()
 {
     CompareRegion2 = true;
     DosIgnoreBreak();
@@ -54,6 +57,7 @@ void QuorinMain()
         DosExit(1);
     }
     BoardId = ReadBoardId();
+    Trace(TraceBoardRead, 1);
     if (BoardId < OldestSupportedBoard) Refuse(MsgNewerMachinesOnly);
     EnableTimerGate();
     PrepareBoardController(BoardId);
@@ -67,8 +71,13 @@ void QuorinMain()
     RequestRomInfo();  // the first answer is not trusted
     if (!RequestRomInfo()) Refuse(MsgNewerMachinesOnly);
     ImageSize = FlashBlockSizeField();
+    Trace(TraceFlashSized, 1);
     if (!UsableImageSize(ImageSize)) Refuse(MsgNewerMachinesOnly);
+}
 
+void QuorinMain()
+{
+    StartUp();
     if (RunOptions.mode != RunModeNone) RunUnattendedModes();
     RunInteractiveMode();
 }

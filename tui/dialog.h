@@ -40,7 +40,10 @@ void DrawField(Dialog& dialog, uint8_t index, const char* text);
 // Step 0: the whole screen afresh (title, desktop, menu, status, the dialog), then the step routine,
 // then the page flip.
 uint16_t ShowScreen(Dialog* dialog, DialogCallback step, uint16_t value);
-// 1: left with F10; 0: left with Esc.
+// 1: left with F10; 0: left with Esc. The step routine's answer decides what comes next: StepAgain
+// calls it again at once, Esc, F1 and F10 act, anything else waits for a key and passes it in. A
+// routine that must run once the screen is drawn (the update) places a key in the buffer that reads
+// back as StepAgain, and so is called again after its redraw.
 uint8_t RunDialog(Dialog& dialog, DialogCallback step);
 // Drawn over the screen as it is (the parent's frame dimmed); the key that closed it.
 KeyCode PopupDialog(Dialog& dialog, Dialog* parent);

@@ -14,7 +14,12 @@
 
 namespace {
 
-// What the progress box shows; a redraw that would show the same screen again is left out.
+// The progress box stuffs KeyGoOn after each full redraw; RunDialog reads it back as the step
+// value StepAgain and so calls RunInteractiveUpdate again, which then runs the update.
+static_assert(uint16_t(KeyGoOn) == uint16_t(StepAgain),
+              "the go-on key is read back as the step value that runs the update");
+
+// What the progress box shows.
 struct ProgressView {
     uint16_t pass;
     uint16_t detail;
@@ -22,9 +27,14 @@ struct ProgressView {
     uint16_t percent;
 };
 
-ProgressView Shown;
-ProgressView Wanted;
-bool ShownValid;
+// A redraw that would show the same screen again is left out.
+struct ProgressState {
+    ProgressView shown;
+    ProgressView wanted;
+    bool shownValid;
+};
+
+ProgressState Progress;
 
 bool Same(const ProgressView& a, const ProgressView& b)
 {
@@ -34,40 +44,43 @@ bool Same(const ProgressView& a, const ProgressView& b)
 
 void Redraw()
 {
-    if (ShownValid && Same(Shown, Wanted)) return;
+    const ProgressView& wanted = Progress.wanted;
+    if (Progress.shownValid && Same(Progress.shown, wanted)) return;
     DialogItem* lines = ProgressBox.items;
-    lines[ProgressPassLine].text = Wanted.pass;
-    lines[ProgressDetailLine].text = Wanted.detail;
-    lines[ProgressDetailLine].flags = uint8_t(Wanted.detailShown ? Bracketed : Bracketed | LineHidden);
-    SetProgressPercent(WritableMessageText(MsgProgressPercent), Wanted.percent);
+    lines[ProgressPassLine].text = wanted.pass;
+    lines[ProgressDetailLine].text = wanted.detail;
+    lines[ProgressDetailLine].flags = uint8_t(wanted.detailShown ? Bracketed : Bracketed | LineHidden);
+    SetProgressPercent(WritableMessageText(MsgProgressPercent), wanted.percent);
     ShowScreen(&ProgressBox, RunInteractiveUpdate, StepRedrawn);
-    Shown = Wanted;
-    ShownValid = true;
+    Progress.shown = wanted;
+    Progress.shownValid = true;
 }
 
 void ShowPercentFromZero()
 {
-    Wanted.percent = 0;
-    if (Wanted.detailShown) Redraw();
+    Progress.wanted.percent = 0;
+    if (Progress.wanted.detailShown) Redraw();
 }
 
 void ShowBankDone(uint16_t bank, uint16_t banks)
 {
-    if (!Wanted.detailShown) return;
-    Wanted.percent = uint16_t(uint32_t(bank) * 100 / banks);
+    if (!Progress.wanted.detailShown) return;
+    Progress.wanted.percent = uint16_t(uint32_t(bank) * 100 / banks);
     Redraw();
 }
 
 void ShowSecondPass()
 {
-    Wanted.pass = MsgUpdatingSystemBios;
-    Wanted.detailShown = true;
-    Wanted.percent = 0;
+    Progress.wanted.pass = MsgUpdatingSystemBios;
+    Progress.wanted.detailShown = true;
+    Progress.wanted.percent = 0;
 }
 
 const UpdateReport ProgressReport = {
-    nullptr, ShowBankDone, ShowPercentFromZero, ShowSecondPass, nullptr, nullptr,
-    nullptr, nullptr,      ShowPercentFromZero, nullptr,
+    .bankDone = ShowBankDone,
+    .attemptStarting = ShowPercentFromZero,
+    .secondPassStarting = ShowSecondPass,
+    .recoveryStarting = ShowPercentFromZero,
 };
 
 // Keys typed ahead, and the go-on keys every redraw placed, must not answer a box.
@@ -87,32 +100,33 @@ uint16_t Fail(Dialog& box)
 bool LoadAndConfirm()
 {
     if (IsIntelProcessor() && Ask(AntiTheftBox) == KeyEsc) return false;
-    Wanted.detail = MsgReadingFile;
-    Wanted.detailShown = true;
+    Progress.wanted.detail = MsgReadingFile;
+    Progress.wanted.detailShown = true;
     Redraw();
-    if (LoadImage()) return true;
-    FlushKeys();
-    if (OlderRefused) {
-        PopupDialog(OlderBiosBox, nullptr);
-        return false;
+    const LoadOutcome outcome = LoadImage();
+    if (outcome != LoadReady) FlushKeys();
+    switch (outcome) {
+    case LoadReady: return true;
+    case LoadNeedsConsent:
+        if (KeyMismatch && PopupDialog(KeyMismatchBox, nullptr) == KeyEsc) return false;
+        return !OneWay || PopupDialog(OneWayBox, nullptr) != KeyEsc;
+    case LoadRefusedAsOlder: PopupDialog(OlderBiosBox, nullptr); return false;
+    case LoadSavedBiosUnreadable:
+    case LoadFlashUnreadable:
+    case LoadFileUnreadable: PopupDialog(ContentErrorBox, nullptr); return false;
     }
-    if (!KeyMismatch && !OneWay) {
-        PopupDialog(ContentErrorBox, nullptr);
-        return false;
-    }
-    if (KeyMismatch && PopupDialog(KeyMismatchBox, nullptr) == KeyEsc) return false;
-    return !OneWay || PopupDialog(OneWayBox, nullptr) != KeyEsc;
+    return false;
 }
 
 uint16_t RunUpdate()
 {
-    ShownValid = false;
-    Wanted.pass = ProgressBox.items[ProgressPassLine].text;
-    Wanted.percent = 0;
+    Progress.shownValid = false;
+    Progress.wanted.pass = ProgressBox.items[ProgressPassLine].text;
+    Progress.wanted.percent = 0;
     if (!LoadAndConfirm()) return KeyEsc;
-    Wanted.pass = MailboxPresent ? MsgBufferingSystemBios : MsgUpdatingSystemBios;
-    Wanted.detail = MsgProgressPercent;
-    Wanted.detailShown = !MailboxPresent;
+    Progress.wanted.pass = MailboxPresent ? MsgBufferingSystemBios : MsgUpdatingSystemBios;
+    Progress.wanted.detail = MsgProgressPercent;
+    Progress.wanted.detailShown = !MailboxPresent;
     switch (ProgramImage(ProgressReport)) {
     case ProgrammingSucceeded: return KeyF10;
     case ProgrammingRefusedAsOlder:

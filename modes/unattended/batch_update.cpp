@@ -4,6 +4,7 @@
 #include "base/console.h"
 #include "base/messages.h"
 #include "base/run_options.h"
+#include "base/run_trace.h"
 #include "engine/compatibility.h"
 #include "engine/image_file.h"
 #include "engine/update_procedure.h"
@@ -28,8 +29,13 @@ void ShowOlderImage() { PrintMessagesAs("\r%s\n%s\n", MsgOlderImage, MsgOlderIma
 void ShowRecoveryEnded(bool restored) { PrintMessagesAs("\n%s\n", restored ? MsgOriginalRestored : MsgRecoveryFailed); }
 
 const UpdateReport BatchReport = {
-    ShowBank,    nullptr,        nullptr,          nullptr,     ShowUpdateFailed,
-    ShowLineEnd, ShowOlderImage, ShowUpdateFailed, ShowLineEnd, ShowRecoveryEnded,
+    .bankStarting = ShowBank,
+    .firstPassWriteFailed = ShowUpdateFailed,
+    .verificationFailed = ShowLineEnd,
+    .refusedAsOlder = ShowOlderImage,
+    .secondPassFailed = ShowUpdateFailed,
+    .recoveryStarting = ShowLineEnd,
+    .recoveryEnded = ShowRecoveryEnded,
 };
 
 void ShowContentError()
@@ -54,55 +60,71 @@ uint8_t ShowSuccess()
     return 0;
 }
 
-// The versions go into the two lines of the refusal.
-void ShowUpgradePathRefusal(const char* intermediate)
+bool CheckImageFileOnConsole()
 {
+    if (CheckImageFile()) return true;
+    PrintMessageLine(MsgCannotRead);
+    return false;
+}
+
+// The versions go into the two lines of the refusal.
+bool CheckUpgradePathOnConsole()
+{
+    const char* intermediate = nullptr;
+    if (!CheckUpgradePath(ImageIdentity.currentVersion, ImageIdentity.newVersion, intermediate)) return true;
     FillVersionSlot(MsgIncompatibleVersion, ImageIdentity.currentVersion);
     FillVersionSlot(MsgUpdateFirst, intermediate);
     PrintMessageLine(MsgIncompatibleVersion);
     PrintMessageLine(MsgUpdateFirst);
+    return false;
 }
 
-// False when the update must not go on; `status` then holds the exit status.
-bool PrepareUpdate(uint8_t& status)
+bool LoadImageOnConsole()
 {
-    status = 1;
-    if (!RefuseUnlessOnAcPower() || !EnsureSetupPasswordOnConsole()) return false;
-    if (!CheckImageFile()) {
-        PrintMessageLine(MsgCannotRead);
-        return false;
-    }
-    const char* intermediate = nullptr;
-    if (CheckUpgradePath(ImageIdentity.currentVersion, ImageIdentity.newVersion, intermediate)) {
-        ShowUpgradePathRefusal(intermediate);
-        return false;
-    }
     PrintMessageLine(MsgReadingFile);
-    if (LoadImage()) return true;
-    if (SavedBiosUnreadable) {
-        PrintMessageLine(MsgSavedBiosUnreadable);
-        return false;
-    }
-    if (!KeyMismatch && !OneWay && !OlderRefused) {
-        ShowContentError();
-        return false;
-    }
-    if (OlderRefused) {
+    const LoadOutcome outcome = LoadImage();
+    Trace(TraceImageJudged, outcome);
+    switch (outcome) {
+    case LoadReady: return true;
+    case LoadNeedsConsent:
+        if (KeyMismatch && ShowKeyMismatchWarning() != KeyF10) return false;
+        return !OneWay || ShowOneWayWarning() == KeyF10;
+    case LoadRefusedAsOlder:
         ShowOlderImage();
-        status = FailureEnd();
+        FailureEnd();
         return false;
+    case LoadSavedBiosUnreadable: PrintMessageLine(MsgSavedBiosUnreadable); return false;
+    case LoadFlashUnreadable:
+    case LoadFileUnreadable: ShowContentError(); return false;
     }
-    if (KeyMismatch && ShowKeyMismatchWarning() != KeyF10) return false;
-    if (OneWay && ShowOneWayWarning() != KeyF10) return false;
-    return true;
+    return false;
 }
+
+// In this order, each traced at its own point from TraceAcPowerChecked on; each says on the console
+// why it stops the update.
+bool (*const UpdateChecks[])() = {
+    RefuseUnlessOnAcPower,     EnsureSetupPasswordOnConsole, CheckImageFileOnConsole,
+    CheckUpgradePathOnConsole, LoadImageOnConsole,
+};
+static_assert(TraceAcPowerChecked + sizeof UpdateChecks / sizeof *UpdateChecks == TraceImageLoadChecked + 1,
+              "one trace point for each check");
 
 }  // namespace
 
+bool PassUpdateChecks()
+{
+    uint8_t point = TraceAcPowerChecked;
+    for (bool (*passes)() : UpdateChecks) {
+        const bool passed = passes();
+        Trace(TracePoint(point++), passed);
+        if (!passed) return false;
+    }
+    return true;
+}
+
 uint8_t RunBatchUpdate()
 {
-    uint8_t status = 1;
-    if (!PrepareUpdate(status)) return status;
+    if (!PassUpdateChecks()) return 1;
     switch (ProgramImage(BatchReport)) {
     case ProgrammingSucceeded: return ShowSuccess();
     case ProgrammingRefusedAsOlder: return FailureEnd();

@@ -3,6 +3,7 @@
 
 #include "base/console.h"
 #include "base/messages.h"
+#include "base/run_trace.h"
 #include "engine/image_file.h"
 #include "engine/password.h"
 #include "platform/firmware.h"
@@ -45,6 +46,7 @@ bool EnsureSetupPasswordOnConsole()
     LocateImage(".bin");  // the identity query comes before the verification; its answer is not needed here
     if (!IsPasswordRefusal(VerifySetupPassword())) return true;
     for (uint8_t attempt = 0; attempt < ConsoleTries; ++attempt) {
+        Trace(TracePasswordAsked, attempt);
         AskSetupPasswordOnConsole();
         if (VerifySetupPassword() == 0) return true;
     }

@@ -17,7 +17,12 @@ void ShowPiece(UpdatePass pass, uint16_t piece)
 
 void ShowLineEnd() { PrintText("\n"); }
 
-const MicrocodeReport ConsoleReport = {ShowStaged, ShowPiece, ShowLineEnd, ShowLineEnd};
+const MicrocodeReport ConsoleReport = {
+    .staged = ShowStaged,
+    .pieceStarting = ShowPiece,
+    .attemptFailed = ShowLineEnd,
+    .restoreStarting = ShowLineEnd,
+};
 
 }  // namespace
 

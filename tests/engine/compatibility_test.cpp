@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "base/messages.h"
 #include "base/run_options.h"
@@ -72,7 +73,8 @@ TEST(CheckUpgradePath, RefusesOnlyAJumpOverTheIntermediateVersion)
     }
 }
 
-// A loaded image and the saved current BIOS in the work areas, as LoadImage leaves them.
+// A staged image and the saved current BIOS in the work areas, as LoadImage has them before it
+// prepares and judges the image.
 class AnalyseImageTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -111,6 +113,13 @@ protected:
         for (uint32_t i = 0; i < 4; ++i) WritePhysDword(NewImageArea + 0x8000 + 4 * i, word);
     }
 
+    // As LoadImage does: the staged image prepared, then judged.
+    static bool PrepareAndAnalyse()
+    {
+        PrepareStagedImage(NewImageArea);
+        return AnalyseImage(NewImageArea);
+    }
+
     static std::string Flags()
     {
         return std::string(OneWay ? "one-way " : "") + (KeyMismatch ? "key " : "") + (OlderRefused ? "older " : "") +
@@ -137,7 +146,7 @@ TEST_F(AnalyseImageTest, OneWayMarkerIsTakenFromOffsetZeroElse0x8000AndCopiedInt
         SetUp();
         WritePhysDword(NewImageArea, c.at0);
         WritePhysDword(NewImageArea + 0x8000, c.at8000);
-        AnalyseImage(NewImageArea);
+        PrepareAndAnalyse();
         EXPECT_EQ(Flags(), c.flags) << std::hex << c.at0 << " " << c.at8000;
         EXPECT_EQ(ReadPhysDword(SavedBiosArea), c.savedAt0);
         EXPECT_EQ(ReadPhysDword(SavedBiosArea + 0x8000), c.savedAt8000);
@@ -168,19 +177,19 @@ TEST_F(AnalyseImageTest, ProbeAndThresholdRules)
         BoardId = c.board;
         SetVersions(c.current, c.image);
         SetProbe(c.probeWord);
-        EXPECT_EQ(AnalyseImage(NewImageArea), c.result) << std::hex << c.board << " " << c.current << " " << c.image;
+        EXPECT_EQ(PrepareAndAnalyse(), c.result) << std::hex << c.board << " " << c.current << " " << c.image;
         EXPECT_EQ(Flags(), c.flags) << std::hex << c.board << " " << c.current << " " << c.image;
     }
     // One erased word among the four is enough.
     SetUp();
     SetProbe(0x12345678);
     WritePhysDword(NewImageArea + 0x8000 + 12, 0xFFFFFFFF);
-    EXPECT_TRUE(AnalyseImage(NewImageArea));
+    EXPECT_TRUE(PrepareAndAnalyse());
     // Without the regions the probe is not read.
     SetUp();
     SetProbe(0x12345678);
     RegionsKnown = false;
-    EXPECT_TRUE(AnalyseImage(NewImageArea));
+    EXPECT_TRUE(PrepareAndAnalyse());
 }
 
 TEST_F(AnalyseImageTest, TrailerSetsKeyMismatchOnlyWhenTheRunningBiosAsksAndTheImageLacksTheBit)
@@ -195,7 +204,7 @@ TEST_F(AnalyseImageTest, TrailerSetsKeyMismatchOnlyWhenTheRunningBiosAsksAndTheI
         SetUp();
         WritePhysByte(SavedBiosArea + ImageSize - 11, c.running);
         WritePhysByte(NewImageArea + ImageSize - 11, c.image);
-        EXPECT_EQ(AnalyseImage(NewImageArea), !c.mismatch);
+        EXPECT_EQ(PrepareAndAnalyse(), !c.mismatch);
         EXPECT_EQ(KeyMismatch, c.mismatch) << int(c.running) << " " << int(c.image);
     }
 }
@@ -219,7 +228,7 @@ TEST_F(AnalyseImageTest, LogoAreaKeepsTheFlashContentsUnlessForcedOrOnTheMailbox
         RunOptions.forceLogo = c.forceLogo;
         MailboxPresent = c.mailbox;
         ImageIdentity.headerFound = c.headerFound;
-        AnalyseImage(NewImageArea);
+        PrepareAndAnalyse();
         EXPECT_EQ(ReadPhysDword(NewImageArea + 0x30000), c.expected);
         EXPECT_EQ(ReadPhysDword(NewImageArea + 0x37FFC), c.expected);
         EXPECT_EQ(ReadPhysDword(NewImageArea + 0x38000), 0x11111111u) << "nothing beyond the area";
@@ -229,10 +238,39 @@ TEST_F(AnalyseImageTest, LogoAreaKeepsTheFlashContentsUnlessForcedOrOnTheMailbox
     RunOptions.forceLogo = 0;
 }
 
+// The judgement writes nothing and decides nothing about the transfer: only preparing does.
+TEST_F(AnalyseImageTest, PreparingChangesTheTransferAndJudgingOnlySetsTheFlags)
+{
+    auto Snapshot = [] {
+        std::vector<uint32_t> words;
+        for (uint32_t i = 0; i < ImageSize; i += 4) {
+            words.push_back(ReadPhysDword(NewImageArea + i));
+            words.push_back(ReadPhysDword(SavedBiosArea + i));
+        }
+        return words;
+    };
+    BoardId = 0x0431;
+    SetVersions("F.20", "F.21");
+    RegionTable[3] = FlashRegion{0x30000, 0x8000};
+    WritePhysDword(NewImageArea + 0x8000, 0x00025A5A);
+    const std::vector<uint32_t> staged = Snapshot();
+    PrepareStagedImage(NewImageArea);
+    EXPECT_EQ(Flags(), "pre-step ");
+    const std::vector<uint32_t> prepared = Snapshot();
+    EXPECT_NE(prepared, staged) << "the logo area and the marker were carried over";
+    EXPECT_FALSE(AnalyseImage(NewImageArea));
+    EXPECT_EQ(Flags(), "one-way pre-step ");
+    EXPECT_EQ(Snapshot(), prepared);
+    // Judged again after the board changed: the flags follow, the pre-step stays as prepared.
+    BoardId = 0x0400;
+    EXPECT_TRUE(AnalyseImage(NewImageArea));
+    EXPECT_EQ(Flags(), "pre-step ");
+}
+
 TEST_F(AnalyseImageTest, LogoAreaLargerThan64KBIsKeptWhole)
 {
     RegionTable[3] = FlashRegion{0x20000, 0x1F000};
-    AnalyseImage(NewImageArea);
+    PrepareAndAnalyse();
     for (uint32_t offset : {0x20000u, 0x2FFFCu, 0x30000u, 0x3EFFCu})
         EXPECT_EQ(ReadPhysDword(NewImageArea + offset), 0x22222222u) << std::hex << offset;
     EXPECT_EQ(ReadPhysDword(NewImageArea + 0x3F000), 0x11111111u);

@@ -127,10 +127,13 @@ void CheckAndLoad(const uint8_t* data, const std::vector<uint8_t>& running)
             "the identity's texts end inside their fields");
     const char* intermediate = nullptr;
     if (!checked || CheckUpgradePath(ImageIdentity.currentVersion, ImageIdentity.newVersion, intermediate)) return;
-    const bool loaded = LoadImage();
+    const LoadOutcome outcome = LoadImage();
     Require(Notebook().Flash() == running, "checking and loading leave the flash as it was");
     Require(Notebook().BlocksInUse() == 2, "loading keeps no DOS block of its own");
-    if (!loaded) return;
+    Require(outcome != LoadRefusedAsOlder || OlderRefused, "an image refused as older carries its flag");
+    Require(outcome != LoadNeedsConsent || ((KeyMismatch || OneWay) && !OlderRefused),
+            "an image that needs consent carries a warning's flag and no refusal");
+    if (outcome != LoadReady) return;
     Require(!KeyMismatch && !OneWay && !OlderRefused, "a loaded image has no flag that stops or questions the update");
     Require(StagedFromFile(data, running), "the new image area holds the file with the running BIOS's logo area");
 }

@@ -147,6 +147,19 @@ INSTANTIATE_TEST_SUITE_P(
                         m.files = {{"PW.BIN", PasswordFileWithHeader("secreT")}};
                     },
                     Refuses, "would refuse: Error: invalid password in file", "Error: invalid password in file"},
+        // The dry run types the profile's password at the console prompt, as a person at it would.
+        InspectCase{"PasswordTypedAtThePrompt",
+                    [](UpdateMachine& m) { m.profile.insert(m.profile.end(), {"setup_password = secret", "keys = \"secret\" Enter"}); },
+                    Updates, Upgrade, "BIOS image was updated from 68ABC.BIN (F.20)"},
+        InspectCase{"PasswordTypedInTheWrongForm",
+                    [](UpdateMachine& m) {
+                        m.profile.insert(m.profile.end(), {"setup_password = secret", "password_form = bytes",
+                                                           "keys = \"secret\" Enter \"secret\" Enter \"secret\" Enter"});
+                    },
+                    Refuses,
+                    "would refuse: the console prompt sends the password one cell a character, and this firmware "
+                    "takes another form (password_form): only a password file written with --plain passes",
+                    "Enter setup password: ******\r\nEnter setup password: ******\r\nEnter setup password: ******"},
         InspectCase{"RightPasswordFile",
                     [](UpdateMachine& m) {
                         m.profile.push_back("setup_password = secret");

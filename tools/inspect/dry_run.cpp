@@ -1,6 +1,6 @@
-// A dry run of /U on a virtual notebook: start-up, then the batch update's checks in its order,
-// each answered by the program's own engine; the image and password file are copies in a
-// temporary folder that is removed afterwards.
+// A dry run of /U on a virtual notebook: the program's own start-up and its own checks of /U,
+// followed through their trace points, stopped before anything is written; the image and password
+// file are copies in a temporary folder that is removed afterwards.
 #include "tools/inspect/dry_run.h"
 
 #include <stdlib.h>
@@ -15,33 +15,31 @@
 
 #include "base/messages.h"
 #include "base/run_options.h"
+#include "base/run_trace.h"
 #include "engine/compatibility.h"
 #include "engine/compatibility_tables.h"
 #include "engine/flash_transfer.h"
 #include "engine/image_file.h"
-#include "engine/password.h"
 #include "engine/platform_query.h"
+#include "modes/unattended/batch_update.h"
 #include "platform/firmware.h"
 #include "platform/host/virtual_notebook.h"
 #include "platform/platform.h"
-#include "program/password_file.h"
+#include "program/startup.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// As program/startup.cpp refuses them; the tests hold the inspector to the program's own runs.
-enum : uint16_t { OldestSupportedBoard = 0x03DC };
-bool UsableImageSize(uint32_t size) { return size != 0 && size % 4096 == 0 && size <= WorkAreaSpacing; }
-
-enum : uint32_t { ProbeOffset = 0x8000, MarkerAlternateOffset = 0x8000, TrailerFromEnd = 11 };
-enum : uint16_t { OneWayMarkerWord = 0x5A5A };
 const char PasswordFileName[] = "QPW.BIN";
 
-// Ends the dry run with the program's refusal.
+// Ends the dry run with a refusal the program would not put in these words.
 struct Refusal {
     std::string text;
 };
+
+// Ends the dry run once its verdict is known, before the program would ask or write anything.
+struct VerdictReached {};
 
 std::string Hex(uint32_t value, int digits)
 {
@@ -86,13 +84,6 @@ uint32_t Dword(const std::vector<uint8_t>& bytes, uint32_t at)
     return value;
 }
 
-bool BoardIn(const uint16_t* boards, uint8_t count)
-{
-    for (uint8_t i = 0; i < count; ++i)
-        if (boards[i] == BoardId) return true;
-    return false;
-}
-
 void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes)
 {
     std::ofstream file(path, std::ios::binary);
@@ -127,31 +118,44 @@ private:
     fs::path previous_;
 };
 
+class Inspection;
+Inspection* Listening;
+
 class Inspection {
 public:
     Inspection(const DryRunRequest& request, DryRunResult& result) : request_(request), result_(result) {}
 
     void Run()
     {
+        Listening = this;
+        TraceListener = Listen;
         try {
-            StartUp();
+            StartUpAsTheProgram();
             Identity();
             if (!request_.image) return NameOnly();
             DescribeImage(*request_.image);
             Checks();
+        } catch (const VerdictReached&) {
         } catch (const Refusal& refusal) {
-            result_.verdict = Verdict::Refuse;
-            result_.verdictText = "would refuse: " + refusal.text;
+            Refuse(refusal.text);
         } catch (const ProgramExit&) {
-            result_.verdict = Verdict::Refuse;
-            result_.verdictText = "would refuse: " + ConsoleLines();
+            Refuse(ConsoleLines());
         } catch (const MachineFault& fault) {
-            result_.verdict = Verdict::Refuse;
-            result_.verdictText = "would refuse: the virtual notebook stopped the program: " + fault.what;
+            Refuse("the virtual notebook stopped the program: " + fault.what);
         }
+        TraceListener = nullptr;
+        Listening = nullptr;
     }
 
 private:
+    static void Listen(TracePoint point, uint8_t result) { Listening->Heard(point, result); }
+
+    void Refuse(const std::string& text)
+    {
+        result_.verdict = Verdict::Refuse;
+        result_.verdictText = "would refuse: " + text;
+    }
+
     void Section(const std::string& title) { result_.sections.push_back(ReportSection{title, {}}); }
 
     void Row(const std::string& label, const std::string& text)
@@ -159,6 +163,7 @@ private:
         result_.sections.back().rows.push_back({label, text});
     }
 
+    // What the program printed since the last step that passed: the words of its refusal.
     std::string ConsoleLines()
     {
         std::string text;
@@ -170,45 +175,46 @@ private:
         return text;
     }
 
-    // Start-up as QuorinMain runs it, up to the hand-over to /U.
-    void StartUp()
+    // The program's start-up with the switches /U would be given, up to the hand-over.
+    void StartUpAsTheProgram()
     {
-        const MachineProfile& p = request_.profile;
         Section("Notebook");
-        auto notebook = std::make_unique<VirtualNotebook>(p);
-        if (!request_.flash.empty()) notebook->Flash() = request_.flash;
-        InstallNotebook(std::move(notebook), {});
-        CaptureStdout(&console_);
-        RunOptions.forceLogo = request_.forceLogo ? 1 : 0;
-        CompareRegion2 = true;
-        if (InProtectedMode()) throw Refusal{Lines({MsgProtectedMode})};
-        SetFlatMode(true);
-        BoardId = ReadBoardId();
-        Row("board", Hex(BoardId, 4) + "h");
-        if (BoardId < OldestSupportedBoard) throw Refusal{Lines({MsgNewerMachinesOnly})};
+        std::vector<std::string> arguments = {"/U"};
+        if (request_.forceLogo) arguments.push_back("/f");
         if (request_.passwordFile) {
             WriteBytes(PasswordFileName, *request_.passwordFile);
-            std::snprintf(RunOptions.passwordFileName, PasswordFileNameSize, "%s", PasswordFileName);
-            RunOptions.passwordFileGiven = 1;
-            LoadPasswordFile();
+            arguments.insert(arguments.end(), {"/P", PasswordFileName});
         }
-        TransferBuffer.segment = DosAllocate(TransferBufferSize);
-        if (TransferBuffer.segment == 0) throw Refusal{Lines({MsgNotEnoughMemory})};
-        QueryPlatform();
-        FlashCommandBlock.segment = DosAllocate(FlashCommandBlockSize);
-        if (FlashCommandBlock.segment == 0) throw Refusal{Lines({MsgNotEnoughMemory})};
-        if (MailboxPresent) {
-            MailboxHeaderRecord.segment = DosAllocate(MailboxHeaderRecordSize);
-            if (MailboxHeaderRecord.segment == 0) throw Refusal{Lines({MsgNotEnoughMemory})};
-        }
-        RequestRomInfo();  // the program does not trust the first answer either
-        if (!RequestRomInfo()) throw Refusal{Lines({MsgNewerMachinesOnly})};
-        ImageSize = FlashBlockSizeField();
-        Row("flash", std::to_string(ImageSize) + " bytes (" + Offset(ImageSize) + "), " +
-                         (MailboxPresent ? "mailbox at " + Hex(FirmwareMailbox, 8) + "h" : "block path"));
-        if (!UsableImageSize(ImageSize)) throw Refusal{Lines({MsgNewerMachinesOnly})};
+        auto notebook = std::make_unique<VirtualNotebook>(request_.profile);
+        if (!request_.flash.empty()) notebook->Flash() = request_.flash;
+        InstallNotebook(std::move(notebook), arguments);
+        CaptureStdout(&console_);
+        StartUp();
         Row("power", OnAcPower ? "AC" : "battery");
         DescribeRegions();
+    }
+
+    void Heard(TracePoint point, uint8_t result)
+    {
+        switch (point) {
+        case TraceBoardRead: Row("board", Hex(BoardId, 4) + "h"); break;
+        case TraceFlashSized:
+            Row("flash", std::to_string(ImageSize) + " bytes (" + Offset(ImageSize) + "), " +
+                             (MailboxPresent ? "mailbox at " + Hex(FirmwareMailbox, 8) + "h" : "block path"));
+            break;
+        case TracePasswordAsked: PasswordAsked(result); break;
+        case TraceAcPowerChecked:
+            if (result) Row("AC power", "on AC");
+            break;
+        case TracePasswordChecked:
+            if (result) Row("setup password", PasswordRow());
+            break;
+        case TraceImageFileChecked: ImageFileChecked(result); break;
+        case TraceUpgradePathChecked: UpgradePathChecked(result); break;
+        case TraceImageJudged: ImageJudged(LoadOutcome(result)); break;
+        case TraceImageLoadChecked: break;
+        }
+        if (result) console_.clear();
     }
 
     void DescribeRegions()
@@ -288,18 +294,18 @@ private:
         if (image.size() < ImageSize) return;
         uint32_t markerAt = 0;
         uint32_t marker = Dword(image, 0);
-        if ((marker & 0xFFFF) != OneWayMarkerWord) {
+        if ((marker & 0xFFFF) != OneWayMarker) {
             markerAt = MarkerAlternateOffset;
             marker = Dword(image, markerAt);
         }
-        if ((marker & 0xFFFF) != OneWayMarkerWord) Row("one-way marker", "none");
+        if ((marker & 0xFFFF) != OneWayMarker) Row("one-way marker", "none");
         else
             Row("one-way marker", "at " + Offset(markerAt) + ", flags " + Hex(marker >> 16, 4) + "h" +
                                       ((marker >> 16) & 1 ? " (bit 0: one-way)" : ""));
         if (RegionsKnown) {
             const uint32_t probe = RegionTable[0].start + ProbeOffset;
             std::string words;
-            for (uint32_t i = 0; i < 4; ++i) words += " " + Hex(Dword(image, probe + 4 * i), 8);
+            for (uint32_t i = 0; i < ProbeWords; ++i) words += " " + Hex(Dword(image, probe + 4 * i), 8);
             Row("probe words", "at " + Offset(probe) + ":" + words);
         }
         const uint32_t trailerAt = ImageSize - TrailerFromEnd;
@@ -312,51 +318,38 @@ private:
         }
     }
 
+    // The checks of /U themselves; a check that stops the update says why in the program's words.
     void Checks()
     {
         Section("Rules, in the order /U applies them");
-        if (!CheckAcPower()) throw Refusal{Lines({MsgAcPowerNeeded, MsgAcPowerNeededEnd})};
-        Row("AC power", "on AC");
-        Password();
-        CheckFile();
-        UpgradePath();
-        Load();
+        if (!result_.expectedFileName.empty()) WriteBytes(result_.expectedFileName, *request_.image);
+        if (!PassUpdateChecks()) throw Refusal{ConsoleLines()};
     }
 
-    // As the batch update: the identity query, then the firmware's verdict on what the buffer holds.
-    void Password()
+    // The console prompt reads the profile's password from the key script; a second prompt means
+    // the firmware refused it as typed.
+    void PasswordAsked(uint8_t attempt)
     {
-        LocateImage(".bin");
-        if (!IsPasswordRefusal(VerifySetupPassword())) {
-            Row("setup password", request_.passwordFile ? "accepted from the password file" : "not asked");
-            return;
-        }
-        // A person at the console types the profile's password, one cell a character.
-        const char* typed = request_.profile.setupPassword;
-        ClearPasswordBuffer();
-        PasswordLength = 0;
-        for (uint8_t i = 0; typed[i] != '\0' && i < PasswordCells; ++i, ++PasswordLength)
-            PasswordBuffer[2 * i] = typed[i];
-        if (VerifySetupPassword() != 0)
+        if (attempt > 0)
             throw Refusal{
                 "the console prompt sends the password one cell a character, and this firmware takes "
                 "another form (password_form): only a password file written with --plain passes"};
-        Row("setup password", "asked: /U prompts on the console (typed here: the profile's), or give /P FILE");
+        passwordAsked_ = true;
     }
 
-    void CheckFile()
+    std::string PasswordRow() const
     {
-        if (!LocateImage(".BIN")) {
-            Row("image file", "the firmware names none");
-            throw Refusal{Lines({MsgCannotRead})};
-        }
-        WriteBytes(ImageIdentity.fileName, *request_.image);
-        if (!CheckImageFile()) {
-            Row("image file", "refused: " + WhyFileRefused(*request_.image));
-            throw Refusal{Lines({MsgCannotRead})};
-        }
-        Row("image file", ImageIdentity.headerFound ? "the header has the tag and the running BIOS's family"
-                                                    : "found (no running header: nothing checked)");
+        if (passwordAsked_) return "asked: /U prompts on the console (typed here: the profile's), or give /P FILE";
+        return request_.passwordFile ? "accepted from the password file" : "not asked";
+    }
+
+    void ImageFileChecked(bool passed)
+    {
+        if (passed)
+            Row("image file", ImageIdentity.headerFound ? "the header has the tag and the running BIOS's family"
+                                                        : "found (no running header: nothing checked)");
+        else if (result_.expectedFileName.empty()) Row("image file", "the firmware names none");
+        else Row("image file", "refused: " + WhyFileRefused(*request_.image));
     }
 
     std::string WhyFileRefused(const std::vector<uint8_t>& image)
@@ -368,35 +361,40 @@ private:
                Field(ImageIdentity.runningHeader + SigFamilyOffset, FamilyNameLength);
     }
 
-    void UpgradePath()
+    void UpgradePathChecked(bool passed)
     {
+        const std::string versions = ImageIdentity.currentVersion + std::string(" to ") + ImageIdentity.newVersion;
+        if (!passed) {
+            const char* intermediate = nullptr;
+            CheckUpgradePath(ImageIdentity.currentVersion, ImageIdentity.newVersion, intermediate);
+            Row("upgrade path", versions + " passes " + intermediate + ", which must be installed first");
+            return;
+        }
         std::string rows;
         for (const UpgradePathRow& row : UpgradePathTable)
             if (row.boardId == BoardId) rows += (rows.empty() ? "" : ", ") + std::string(row.version);
-        const std::string versions = ImageIdentity.currentVersion + std::string(" to ") + ImageIdentity.newVersion;
-        const char* intermediate = nullptr;
-        if (CheckUpgradePath(ImageIdentity.currentVersion, ImageIdentity.newVersion, intermediate)) {
-            Row("upgrade path", versions + " passes " + intermediate + ", which must be installed first");
-            FillVersionSlot(MsgIncompatibleVersion, ImageIdentity.currentVersion);
-            FillVersionSlot(MsgUpdateFirst, intermediate);
-            throw Refusal{Lines({MsgIncompatibleVersion, MsgUpdateFirst})};
-        }
         const std::string board = "board " + Hex(BoardId, 4) + "h";
         Row("upgrade path", rows.empty() ? board + " has none"
                                          : board + " goes through " + rows + "; " + versions + " needs none first");
     }
 
-    void Load()
+    // After LoadImage: a refusal goes on to be printed; a verdict that lets /U go on ends the dry
+    // run before its warnings wait for a key.
+    void ImageJudged(LoadOutcome outcome)
     {
-        const bool loaded = LoadImage();
-        if (SavedBiosUnreadable) throw Refusal{Lines({MsgSavedBiosUnreadable})};
-        if (!loaded && !KeyMismatch && !OneWay && !OlderRefused) {
-            Row("loading", "the image could not be read whole");
-            throw Refusal{Lines({MsgFileContentError, MsgFileContentErrorHint})};
+        console_.clear();
+        switch (outcome) {
+        case LoadSavedBiosUnreadable: return;
+        case LoadFlashUnreadable:
+        case LoadFileUnreadable: Row("loading", "the image could not be read whole"); return;
+        case LoadReady:
+        case LoadNeedsConsent:
+        case LoadRefusedAsOlder: break;
         }
         Row("loading", "the running BIOS read twice alike and saved; the image staged");
         if (ImageIdentity.headerFound) DescribeAnalysis();
         Verdicts();
+        if (outcome != LoadRefusedAsOlder) throw VerdictReached{};
     }
 
     // What the rules saw: the staged image after the logo area was kept.
@@ -404,16 +402,13 @@ private:
     {
         const std::vector<uint8_t>& image = *request_.image;
         if (RegionsKnown) {
-            bool erased = false;
-            for (uint32_t i = 0; i < 4; ++i)
-                erased =
-                    erased || ReadPhysDword(NewImageArea + RegionTable[0].start + ProbeOffset + 4 * i) == 0xFFFFFFFF;
+            const bool erased = ProbeHasErasedWord(NewImageArea);
             std::string note = erased ? "an erased word: the threshold rule decides"
                                       : "no erased word: one-way unless the board is exempt";
-            if (!erased && BoardIn(OneWayExemptBoards, OneWayExemptCount)) note += " (this board is)";
+            if (!erased && BoardListed(OneWayExemptBoards, OneWayExemptCount)) note += " (this board is)";
             Row("probe words", note);
         }
-        if (BoardIn(ThresholdBoards, ThresholdBoardCount))
+        if (BoardListed(ThresholdBoards, ThresholdBoardCount))
             Row("threshold", std::string("board ") + Hex(BoardId, 4) + "h: " + ThresholdVersion +
                                  " divides its versions" +
                                  (WritePreStep ? "; the update writes the pre-step first" : ""));
@@ -439,7 +434,7 @@ private:
         Row("older image", OlderRefused ? "refused" : "no");
         Row("one-way", !OneWay ? "no" : OneWayWarningSuppressed() ? "yes; the firmware suppresses the warning" : "yes");
         Row("key", KeyMismatch ? "mismatch" : "matches");
-        if (OlderRefused) throw Refusal{Lines({MsgOlderImage, MsgOlderImageEnd})};
+        if (OlderRefused) return;
         std::string warnings;
         if (KeyMismatch) warnings = "the key warning (\"" + std::string(MessageText(MsgKeyMismatch1)) + " ...\")";
         if (OneWay && !OneWayWarningSuppressed())
@@ -461,7 +456,18 @@ private:
     const DryRunRequest& request_;
     DryRunResult& result_;
     std::string console_;
+    bool passwordAsked_ = false;
 };
+
+// The console prompt reads keys; a person at it types the profile's password and Enter. The prompt
+// reads only the character of each key.
+void TypeProfilePassword(MachineProfile& profile)
+{
+    profile.keyCount = 0;
+    for (const char* c = profile.setupPassword; *c != '\0' && profile.keyCount + 1 < ScriptedKeyLimit; ++c)
+        profile.keys[profile.keyCount++] = ScriptedKey{0, uint8_t(*c)};
+    profile.keys[profile.keyCount++] = ScriptedKey{0, 0x1C0D};
+}
 
 }  // namespace
 
@@ -472,6 +478,8 @@ DryRunResult DryRun(const DryRunRequest& request)
                                  " bytes; the profile's flash_size is " + std::to_string(request.profile.flashSize));
     DryRunRequest local = request;
     local.profile.flashFile[0] = '\0';
+    local.profile.screenDump[0] = '\0';
+    TypeProfilePassword(local.profile);
     DryRunResult result;
     WorkFolder folder;
     Inspection(local, result).Run();
