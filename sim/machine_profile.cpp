@@ -103,28 +103,20 @@ const char* ApplyFaultRule(Span value, BankFault& rule)
     return nullptr;
 }
 
-const char* ApplyPassList(Span value, MachineProfile& profile)
+// Up to Limit numbers of 16 bits into `list` and `count`; with `zeroRefused`, a zero is refused for that reason.
+template <uint8_t Limit>
+const char* ApplyNumberList(Span value, uint16_t (&list)[Limit], uint8_t& count, const char* expected,
+                            const char* zeroRefused)
 {
-    uint32_t numbers[CorruptPassLimit];
+    uint32_t numbers[Limit];
     bool valid = false;
-    const uint8_t count = ReadNumbers(value, numbers, CorruptPassLimit, 0xFFFF, valid);
-    if (!valid || count == 0) return "expected up to 8 pass numbers";
-    for (uint8_t i = 0; i < count; ++i) {
-        if (numbers[i] == 0) return "read passes count from 1";
-        profile.corruptReadPasses[i] = uint16_t(numbers[i]);
+    const uint8_t read = ReadNumbers(value, numbers, Limit, 0xFFFF, valid);
+    if (!valid || read == 0) return expected;
+    for (uint8_t i = 0; i < read; ++i) {
+        if (numbers[i] == 0 && zeroRefused != nullptr) return zeroRefused;
+        list[i] = uint16_t(numbers[i]);
     }
-    profile.corruptReadPassCount = count;
-    return nullptr;
-}
-
-const char* ApplyFunctionList(Span value, MachineProfile& profile)
-{
-    uint32_t numbers[MissingFunctionLimit];
-    bool valid = false;
-    const uint8_t count = ReadNumbers(value, numbers, MissingFunctionLimit, 0xFFFF, valid);
-    if (!valid || count == 0) return "expected up to 8 function numbers";
-    for (uint8_t i = 0; i < count; ++i) profile.missingFunctions[i] = uint16_t(numbers[i]);
-    profile.missingFunctionCount = count;
+    count = read;
     return nullptr;
 }
 
@@ -173,8 +165,12 @@ const char* ApplyValue(const ProfileKey& key, Span value, MachineProfile& profil
         }
         return "not one of the names this key takes";
     case FaultRule: return ApplyFaultRule(value, *reinterpret_cast<BankFault*>(field));
-    case PassList: return ApplyPassList(value, profile);
-    case FunctionList: return ApplyFunctionList(value, profile);
+    case PassList:
+        return ApplyNumberList(value, profile.corruptReadPasses, profile.corruptReadPassCount,
+                               "expected up to 8 pass numbers", "read passes count from 1");
+    case FunctionList:
+        return ApplyNumberList(value, profile.missingFunctions, profile.missingFunctionCount,
+                               "expected up to 8 function numbers", nullptr);
     case Keys: return AddKeyScript(value, profile);
     }
     return "unknown value kind";

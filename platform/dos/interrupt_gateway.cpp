@@ -4,12 +4,10 @@
 #include "platform/dos/near_pointer.h"
 #include "platform/platform.h"
 
-// The assembly below addresses the record by these offsets.
-static_assert(offsetof(Registers, a) == 0 && offsetof(Registers, b) == 4 && offsetof(Registers, c) == 8 &&
-                  offsetof(Registers, d) == 12 && offsetof(Registers, si) == 16 && offsetof(Registers, di) == 20 &&
-                  offsetof(Registers, ds) == 24 && offsetof(Registers, es) == 26 && offsetof(Registers, carry) == 28 &&
-                  offsetof(Registers, zero) == 29,
-              "the offsets the gateway's assembly uses");
+// The moves below are as wide as the record's fields.
+static_assert(sizeof(Register32) == 4 && sizeof(Registers::ds) == 2 && sizeof(Registers::es) == 2 &&
+                  sizeof(Registers::carry) == 1 && sizeof(Registers::zero) == 1,
+              "the widths the gateway's moves use");
 
 namespace {
 
@@ -40,15 +38,15 @@ void CallInterrupt(uint8_t vector, Registers& regs)
         "movw %%ax, %%es\n\t"
         "movl %%es:(%%bx), %%eax\n\t"
         "movl %%eax, %%cs:%[handler]\n\t"
-        "movw 26(%%si), %%es\n\t"
-        "movl 0(%%si), %%eax\n\t"
-        "movl 4(%%si), %%ebx\n\t"
-        "movl 8(%%si), %%ecx\n\t"
-        "movl 12(%%si), %%edx\n\t"
-        "movl 20(%%si), %%edi\n\t"
-        "pushw 24(%%si)\n\t"
-        "btw $0, 28(%%si)\n\t"
-        "movl 16(%%si), %%esi\n\t"
+        "movw %c[es](%%si), %%es\n\t"
+        "movl %c[a](%%si), %%eax\n\t"
+        "movl %c[b](%%si), %%ebx\n\t"
+        "movl %c[c](%%si), %%ecx\n\t"
+        "movl %c[d](%%si), %%edx\n\t"
+        "movl %c[di](%%si), %%edi\n\t"
+        "pushw %c[ds](%%si)\n\t"
+        "btw $0, %c[carry](%%si)\n\t"
+        "movl %c[si](%%si), %%esi\n\t"
         "popw %%ds\n\t"
         "pushfw\n\t"
         "cli\n\t"
@@ -56,16 +54,16 @@ void CallInterrupt(uint8_t vector, Registers& regs)
         "pushl %%ebp\n\t"
         "movw %%sp, %%bp\n\t"
         "movw 4(%%bp), %%bp\n\t"
-        "movl %%eax, 0(%%bp)\n\t"
-        "movl %%ebx, 4(%%bp)\n\t"
-        "movl %%ecx, 8(%%bp)\n\t"
-        "movl %%edx, 12(%%bp)\n\t"
-        "movl %%esi, 16(%%bp)\n\t"
-        "movl %%edi, 20(%%bp)\n\t"
-        "movw %%ds, 24(%%bp)\n\t"
-        "movw %%es, 26(%%bp)\n\t"
-        "setc 28(%%bp)\n\t"
-        "setz 29(%%bp)\n\t"
+        "movl %%eax, %c[a](%%bp)\n\t"
+        "movl %%ebx, %c[b](%%bp)\n\t"
+        "movl %%ecx, %c[c](%%bp)\n\t"
+        "movl %%edx, %c[d](%%bp)\n\t"
+        "movl %%esi, %c[si](%%bp)\n\t"
+        "movl %%edi, %c[di](%%bp)\n\t"
+        "movw %%ds, %c[ds](%%bp)\n\t"
+        "movw %%es, %c[es](%%bp)\n\t"
+        "setc %c[carry](%%bp)\n\t"
+        "setz %c[zero](%%bp)\n\t"
         "popl %%eax\n\t"
         "popw %%si\n\t"
         "popw %%fs\n\t"
@@ -74,7 +72,10 @@ void CallInterrupt(uint8_t vector, Registers& regs)
         "popl %%ebp\n\t"
         "cld"
         : [handler] "=m"(Handler), "+S"(record), "+b"(vectorOffset)
-        :
+        : [a] "i"(offsetof(Registers, a)), [b] "i"(offsetof(Registers, b)), [c] "i"(offsetof(Registers, c)),
+          [d] "i"(offsetof(Registers, d)), [si] "i"(offsetof(Registers, si)), [di] "i"(offsetof(Registers, di)),
+          [ds] "i"(offsetof(Registers, ds)), [es] "i"(offsetof(Registers, es)), [carry] "i"(offsetof(Registers, carry)),
+          [zero] "i"(offsetof(Registers, zero))
         : "eax", "ecx", "edx", "edi", "memory", "cc");
 }
 

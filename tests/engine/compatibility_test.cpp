@@ -43,7 +43,9 @@ TEST(CompareVersions, OrdersMinorsOfTheSameMajorByValue)
     for (const Case& c : cases) {
         int16_t order = 99;
         EXPECT_EQ(CompareVersions(c.a, c.b, order), c.comparable) << c.a << " vs " << c.b;
-        if (c.comparable) EXPECT_EQ((order > 0) - (order < 0), c.order) << c.a << " vs " << c.b;
+        if (c.comparable) {
+            EXPECT_EQ((order > 0) - (order < 0), c.order) << c.a << " vs " << c.b;
+        }
     }
 }
 
@@ -69,7 +71,9 @@ TEST(CheckUpgradePath, RefusesOnlyAJumpOverTheIntermediateVersion)
         BoardId = c.board;
         const char* intermediate = nullptr;
         EXPECT_EQ(CheckUpgradePath(c.current, c.image, intermediate), c.refused) << c.current << " -> " << c.image;
-        if (c.refused) EXPECT_STREQ(intermediate, c.rowVersion) << c.current << " -> " << c.image;
+        if (c.refused) {
+            EXPECT_STREQ(intermediate, c.rowVersion) << c.current << " -> " << c.image;
+        }
     }
 }
 

@@ -13,13 +13,14 @@ namespace {
 struct ParseCase {
     std::vector<std::string> arguments;
     bool valid;
-    uint16_t mode;
-    uint16_t cmosReset;
-    uint16_t noExitToDos;
-    uint16_t powerCycle;
-    uint16_t forceLogo;
-    uint16_t passwordFileGiven;
-    std::string passwordFileName;
+    // A refused command line leaves the rest unchecked.
+    uint16_t mode = 0;
+    uint16_t cmosReset = 0;
+    uint16_t noExitToDos = 0;
+    uint16_t powerCycle = 0;
+    uint16_t forceLogo = 0;
+    uint16_t passwordFileGiven = 0;
+    std::string passwordFileName = {};
 };
 
 std::string Describe(const std::vector<std::string>& arguments)

@@ -175,8 +175,9 @@ TEST(FlashCommand, FindsTheBlockWhereItLiesNow)
         const Registers regs = IssuePlaced();
         EXPECT_EQ(regs.a.h, c.status) << c.name;
         EXPECT_EQ(regs.carry, c.status != 0 ? 1 : 0) << c.name;
-        if (c.status == 0)
+        if (c.status == 0) {
             EXPECT_TRUE(SameBytes(Memory(Conventional, 0x1000), Slice(Notebook().Flash(), 0x3000, 0x1000))) << c.name;
+        }
     }
 }
 

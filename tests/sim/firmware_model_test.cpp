@@ -183,7 +183,9 @@ TEST(FirmwareModel, PowerControlTakesTheMachineDownRefusesOrIgnores)
             EXPECT_EQ(down.kind, c.ax == 0xE826 ? PowerDownCycle : PowerDownOff) << c.setting;
         }
         EXPECT_EQ(wentDown, c.down) << c.setting << " " << std::hex << c.ax;
-        if (!c.down) EXPECT_EQ(regs.carry, c.carry) << c.setting << " " << std::hex << c.ax;
+        if (!c.down) {
+            EXPECT_EQ(regs.carry, c.carry) << c.setting << " " << std::hex << c.ax;
+        }
         EXPECT_EQ(DescribeLog(Notebook().Log()).back(), c.logged) << c.setting;
     }
 }

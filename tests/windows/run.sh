@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Belvane, its test driver and the stand-in tools with mingw-w64, and runs the driver under Wine on a private Xvfb.
-# Usage: tests/windows/run.sh BUILD_DIR   (from any directory)
+# Usage: tests/windows/run.sh BUILD_DIR [CMAKE_OPTION...]   (from any directory; the options go to the
+#        mingw build's configuration, as -DQUORIN_WARNINGS_AS_ERRORS=ON)
 set -u
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -11,11 +12,12 @@ say_result() {
     echo "tests/windows: $1 ($(( $(date +%s) - started )) s)"
 }
 
-if [ $# -ne 1 ]; then
-    echo "usage: $0 BUILD_DIR" >&2
+if [ $# -lt 1 ]; then
+    echo "usage: $0 BUILD_DIR [CMAKE_OPTION...]" >&2
     exit 2
 fi
 mkdir -p "$1" && build=$(cd "$1" && pwd)
+shift
 
 missing=""
 for tool in cmake c++ x86_64-w64-mingw32-g++ x86_64-w64-mingw32-windres wine wineserver wineboot Xvfb timeout; do
@@ -29,7 +31,7 @@ fi
 
 echo "building into $build"
 if ! { cmake -S "$here" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$repo/launcher/mingw-toolchain.cmake" \
-        -DCMAKE_BUILD_TYPE=Release && cmake --build "$build" -j "$(nproc)"; } >"$build/build.log" 2>&1; then
+        -DCMAKE_BUILD_TYPE=Release "$@" && cmake --build "$build" -j "$(nproc)"; } >"$build/build.log" 2>&1; then
     tail -n 40 "$build/build.log"
     say_result "FAIL, build (see $build/build.log)"
     exit 1

@@ -291,7 +291,7 @@ uint32_t TicksToMs(uint64_t ticks)
     enum : uint32_t { TicksPerMs = 1193 };
     uint32_t quotient = 0, remainder = 0;
     for (int shift = 48; shift >= 0; shift -= 16) {
-        const uint32_t part = remainder << 16 | uint32_t(ticks >> shift) & 0xFFFF;
+        const uint32_t part = remainder << 16 | (uint32_t(ticks >> shift) & 0xFFFF);
         quotient = quotient << 16 | part / TicksPerMs;
         remainder = part % TicksPerMs;
     }

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -190,7 +191,7 @@ bool Build(const std::string& work, uint32_t cylinders, const std::vector<KeyFil
 uint32_t CylindersFor(uint64_t bytes)
 {
     const uint64_t cylinders = (bytes + KeyCylinderBytes - 1) / KeyCylinderBytes;
-    return uint32_t(cylinders < KeyFewestCylinders ? KeyFewestCylinders : cylinders);
+    return uint32_t(std::max<uint64_t>(cylinders, KeyFewestCylinders));
 }
 
 uint64_t RoomNeeded(const std::vector<KeyFile>& files, uint32_t clusterBytes)
