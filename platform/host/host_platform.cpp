@@ -61,7 +61,7 @@ void CallInterrupt(uint8_t vector, Registers& regs) { CallInterruptWithBuffer(ve
 void CallInterruptWithBuffer(uint8_t vector, Registers& regs, void* buffer, uint16_t size)
 {
     VirtualNotebook& notebook = Notebook();
-    TerminalBeforeInterrupt();
+    TerminalBeforeInterrupt(notebook);
     if (vector == 0x15) {
         ++notebook.Counters().firmwareCalls;
         const FirmwareTimer timer{notebook.Counters().firmwareNanoseconds};

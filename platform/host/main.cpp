@@ -40,8 +40,8 @@ const char HostUsage[] =
     "with </dev/null for the keys lines alone). In a terminal, Quorin's full screen (no switch: the\n"
     "interactive mode) is drawn there, 80x25 in its 16 colours (the VGA's own with COLORTERM=truecolor,\n"
     "else 256 or 16 by TERM); console text stays on the terminal's own screen; the terminal is given\n"
-    "back as it was however the run ends, and Ctrl+C stops the run (the flash file keeps what the flash\n"
-    "then held).\n"
+    "back as it was however the run ends, and Ctrl+C stops the run; during an update it stops once the\n"
+    "update has ended, so the flash file holds the new BIOS or the old one, never a mix.\n"
     "Exit code: Quorin's own; 2 a bad profile or option; 96 the firmware cycled the power, 97 it\n"
     "switched the notebook off, 98 Quorin waits for ever for the switch-off, 99 the virtual notebook\n"
     "stopped Quorin (a fault), 130 Ctrl+C stopped it (128 + the signal: 143 SIGTERM, 129 SIGHUP).\n"
@@ -88,11 +88,19 @@ int Run(VirtualNotebook& notebook)
         said = "the virtual notebook stopped the program: " + fault.what;
         code = ExitFault;
     } catch (const TerminalStop& stop) {
-        said = std::string("stopped by ") + SignalName(stop.signal);
+        said = std::string("stopped by ") + SignalName(stop.signal) +
+               (TerminalStopHeld() != 0 ? " once the update had ended" : "");
         code = ExitSignalBase + stop.signal;
     }
     RestoreTerminal();
+    if (said.empty() && TerminalStopHeld() != 0)
+        said = SignalName(TerminalStopHeld()) + std::string(" came during the update: Quorin finished it and ended");
     if (!said.empty()) std::fprintf(stderr, "quorin: %s\n", said.c_str());
+    // A stop typed now comes after the save, not in the middle of it.
+    sigset_t stops, before;
+    sigemptyset(&stops);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, signal);
+    sigprocmask(SIG_BLOCK, &stops, &before);
     try {
         if (flashLoaded) {
             notebook.SaveFlashFile();
@@ -102,6 +110,7 @@ int Run(VirtualNotebook& notebook)
         std::fprintf(stderr, "quorin: %s\n", fault.what.c_str());
         code = ExitFault;
     }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     return code;
 }
 

@@ -25,6 +25,12 @@ enum : int { EscapeWaitMs = 50 };
 // A loop that polls for a key (the alarm) waits for typing as long as the notebook's clock moved
 // since its last poll, within these bounds: its delays cost no real time on the notebook.
 enum : uint32_t { PollWaitFloorMs = 10, PollWaitCeilingMs = 1000 };
+// How often typing is looked for while the program works.
+enum : int { TypingLookMs = 10 };
+
+// Over the status line while a stop waits for the update to end.
+const char StopHeldNotice[] = " Quorin stops once the update has ended: the flash keeps the new BIOS or the old ";
+enum : uint8_t { StopHeldAttribute = 0x4F };
 
 // Alternate screen, no line wrap at the right edge, cleared in the default colours; and back.
 const char EnterScreen[] = "\x1B[0m\x1B[?1049h\x1B[?7l\x1B[2J";
@@ -45,6 +51,9 @@ struct Terminal {
     bool inputEnded = false;
     bool lastPollEmpty = false;
     uint32_t lastPollMs = 0;
+    std::chrono::steady_clock::time_point lastTypingLook = {};
+    uint32_t flashWritesAtWait = 0;  // the notebook's flash writes when the program last waited for a key
+    bool stopHeld = false;           // a stop came while the flash was being written: the notice shows
 };
 
 Terminal Term;
@@ -53,6 +62,7 @@ volatile sig_atomic_t StopSignal = 0;
 volatile sig_atomic_t Resized = 0;
 volatile sig_atomic_t ScreenOnForHandlers = 0;
 volatile sig_atomic_t AttachedForHandlers = 0;
+volatile sig_atomic_t FlashAtRiskForHandlers = 0;
 
 void WriteOut(const char* bytes, size_t size)
 {
@@ -89,12 +99,13 @@ void RestoreFromHandler()
     _exit(128 + signal);
 }
 
-// The first stop signal lets the run end at the program's next call (the flash file is saved);
-// a second one ends the process at once.
+// The first stop signal lets the run end at the program's next call once the flash is whole (the
+// flash file is saved); a second one ends the process at once, unless an update is writing the
+// flash: then nothing may stop it.
 void OnStopSignal(int signal)
 {
-    if (StopSignal != 0) DieOf(signal);
-    StopSignal = signal;
+    if (StopSignal == 0) StopSignal = signal;
+    else if (FlashAtRiskForHandlers == 0) DieOf(signal);
 }
 
 void OnFatalSignal(int signal) { DieOf(signal); }
@@ -132,13 +143,27 @@ TerminalScreen ShownScreenOf(const VideoModel& video)
     return screen;
 }
 
+// The flash was written since the program last waited for a key: an update is under way, and a
+// run that ended now would save a flash that holds neither the old BIOS nor the new one whole.
+bool FlashAtRisk(const VirtualNotebook& notebook) { return notebook.FlashWrites() != Term.flashWritesAtWait; }
+
+void PutNotice(TerminalScreen& screen)
+{
+    uint8_t* row = screen.cells + 2 * ScreenColumns * (ScreenRows - 1);
+    for (size_t i = 0; i < ScreenColumns; ++i) {
+        row[2 * i] = uint8_t(i < sizeof StopHeldNotice - 1 ? StopHeldNotice[i] : ' ');
+        row[2 * i + 1] = StopHeldAttribute;
+    }
+}
+
 void Render(VirtualNotebook& notebook)
 {
     if (Resized != 0) {
         Resized = 0;
         Term.fullRedraw = true;
     }
-    const TerminalScreen now = ShownScreenOf(notebook.Video());
+    TerminalScreen now = ShownScreenOf(notebook.Video());
+    if (Term.stopHeld) PutNotice(now);
     std::string out;
     if (!Term.screenOn) {
         // Never drawn on since the run began or the console last wrote: the terminal stays as it is.
@@ -170,7 +195,7 @@ bool ReadTyped(VirtualNotebook& notebook, int waitMs)
         pollfd input = {InputFd, POLLIN, 0};
         const int ready = poll(&input, 1, left);
         if (ready < 0 && errno == EINTR) {
-            if (StopSignal != 0) throw TerminalStop{StopSignal};
+            if (StopSignal != 0 && !FlashAtRisk(notebook)) throw TerminalStop{StopSignal};
             if (Resized != 0 && Term.screenOn) Render(notebook);
             continue;
         }
@@ -207,11 +232,35 @@ bool TypeNextKey(VirtualNotebook& notebook, int waitMs)
     }
 }
 
+// Keys typed while the program works go into the keyboard buffer as they come, as the keyboard's
+// interrupt puts them there, so a box that drops keys typed ahead drops them too. Bytes still
+// waiting from a burst the program takes one key at a time keep their place.
+void TakeKeysTypedMeanwhile(VirtualNotebook& notebook)
+{
+    Term.lastTypingLook = std::chrono::steady_clock::now();
+    if (!Term.typed.empty() || Term.inputEnded || !ReadTyped(notebook, 0)) return;
+    while (!Term.typed.empty()) {
+        const TerminalKey key = DecodeTerminalKey(Term.typed.data(), Term.typed.size(), false);
+        if (key.length == 0) return;  // the rest of a sequence is on its way
+        Term.typed.erase(0, key.length);
+        if (key.code != 0) notebook.Keyboard().TypeKey(key.code);  // a full buffer loses it, as on the machine
+    }
+}
+
+// The program waits for a key and none is there: whatever it wrote to the flash is finished.
+void ProgramWaits(VirtualNotebook& notebook)
+{
+    Term.flashWritesAtWait = notebook.FlashWrites();
+    FlashAtRiskForHandlers = 0;
+    if (StopSignal != 0) throw TerminalStop{StopSignal};
+}
+
 void BeforeReadKey(VirtualNotebook& notebook)
 {
     KeyboardModel& keyboard = notebook.Keyboard();
     Term.lastPollEmpty = false;
     if (keyboard.KeysWaiting() > 0) return;
+    ProgramWaits(notebook);
     Render(notebook);
     if (keyboard.ScriptedKeysLeft() == 0) TypeNextKey(notebook, -1);
 }
@@ -222,6 +271,9 @@ void BeforeKeyStatus(VirtualNotebook& notebook)
 {
     KeyboardModel& keyboard = notebook.Keyboard();
     const uint32_t now = notebook.VirtualMs();
+    // A flush must find every key typed before it, as the keyboard's interrupt would have stored it.
+    TakeKeysTypedMeanwhile(notebook);
+    if (keyboard.KeysWaiting() == 0) ProgramWaits(notebook);
     if (keyboard.KeysWaiting() == 0 && keyboard.ScriptedKeysLeft() == 0) {
         Render(notebook);
         if (Term.lastPollEmpty) {
@@ -246,6 +298,7 @@ TerminalSession::TerminalSession(VirtualNotebook& notebook)
     Term.colours = ColoursOf(term, std::getenv("COLORTERM"));
     Term.shown = ShownScreenOf(notebook.Video());
     Term.bells = notebook.Video().Bells();
+    Term.flashWritesAtWait = notebook.FlashWrites();
     InstallHandlers();
     Term.attached = true;
     AttachedForHandlers = 1;
@@ -280,10 +333,21 @@ void RestoreTerminal()
     for (size_t i = 0; i < HandledCount; ++i) sigaction(HandledSignals[i].signal, &Term.savedActions[i], nullptr);
 }
 
-void TerminalBeforeInterrupt()
+void TerminalBeforeInterrupt(VirtualNotebook& notebook)
 {
-    if (Term.attached && StopSignal != 0) throw TerminalStop{StopSignal};
+    if (!Term.attached) return;
+    const bool atRisk = FlashAtRisk(notebook);
+    FlashAtRiskForHandlers = atRisk ? 1 : 0;
+    if (std::chrono::steady_clock::now() - Term.lastTypingLook >= std::chrono::milliseconds(TypingLookMs))
+        TakeKeysTypedMeanwhile(notebook);
+    if (StopSignal == 0) return;
+    if (!atRisk) throw TerminalStop{StopSignal};
+    if (Term.stopHeld) return;
+    Term.stopHeld = true;
+    Render(notebook);
 }
+
+int TerminalStopHeld() { return Term.stopHeld ? int(StopSignal) : 0; }
 
 void TerminalBeforeKeyboard(VirtualNotebook& notebook, uint8_t function)
 {

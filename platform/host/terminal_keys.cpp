@@ -119,16 +119,31 @@ uint16_t Ss3Key(char final)
 
 TerminalKey Key(size_t length, uint16_t code) { return TerminalKey{uint8_t(length), code}; }
 
-// After ESC: `bytes` holds the whole sequence seen so far.
+// Alt with a key, which a terminal sends as ESC and the key: the BIOS gives the scan code with no
+// character (Alt+1 to Alt+0 have codes of their own). Never Esc, which means something else.
+uint16_t AltKey(char c)
+{
+    enum : uint8_t { AltDigitsScan = 0x78 };
+    if (c >= '1' && c <= '9') return uint16_t((AltDigitsScan + c - '1') << 8);
+    if (c == '0') return uint16_t((AltDigitsScan + 9) << 8);
+    const char lower = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    return uint16_t(ScanOf(lower) << 8);
+}
+
+bool Printable(char c) { return c >= 0x20 && c < 0x7F; }
+
+// After ESC: `bytes` holds the whole sequence seen so far. Only an ESC alone is the Esc key; ESC
+// and a printable byte that begin no sequence (a lone ESC O or ESC [) are Alt with that key.
 TerminalKey EscapeSequence(const char* bytes, size_t count, bool complete)
 {
-    const TerminalKey unfinished = complete ? Key(1, BiosEsc) : Key(0, 0);
-    if (count < 2) return unfinished;
+    if (count < 2) return complete ? Key(1, BiosEsc) : Key(0, 0);
+    const TerminalKey unfinished = complete ? Key(2, AltKey(bytes[1])) : Key(0, 0);
     if (bytes[1] == 'O') return count < 3 ? unfinished : Key(3, Ss3Key(bytes[2]));
-    if (bytes[1] != '[') return Key(1, BiosEsc);  // Esc, then a key of its own
+    if (bytes[1] != '[') return Printable(bytes[1]) ? Key(2, AltKey(bytes[1])) : Key(1, BiosEsc);
     if (count < 3) return unfinished;
-    if (bytes[2] == '[') {  // the Linux console's F1 to F5
-        if (count < 4) return unfinished;
+    const TerminalKey cut = complete ? Key(count, 0) : Key(0, 0);  // a sequence that stopped: dropped
+    if (bytes[2] == '[') {                                         // the Linux console's F1 to F5
+        if (count < 4) return cut;
         return Key(4, bytes[3] >= 'A' && bytes[3] <= 'E' ? FunctionKey(bytes[3] - 'A' + 1) : 0);
     }
     int number = 0;
@@ -140,7 +155,7 @@ TerminalKey EscapeSequence(const char* bytes, size_t count, bool complete)
         else if (first && c >= '0' && c <= '9' && number < 1000) number = number * 10 + (c - '0');
         else if (c < 0x20 || c > 0x3F) return Key(at, 0);  // not a sequence after all: dropped
     }
-    return count >= 32 ? Key(32, 0) : unfinished;
+    return count >= 32 ? Key(32, 0) : cut;
 }
 
 // The bytes after a UTF-8 lead byte that belong to it.

@@ -2,6 +2,7 @@
 #include "platform/host/virtual_notebook.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <utility>
@@ -72,6 +73,7 @@ void VirtualNotebook::ReadStore(SimStore store, uint32_t offset, uint8_t* bytes,
 void VirtualNotebook::WriteStore(SimStore store, uint32_t offset, const uint8_t* bytes, uint16_t count)
 {
     std::copy_n(bytes, count, Store(store, offset, count).begin() + offset);
+    if (store == FlashStore) ++flashWrites_;
 }
 
 // Rounded to the nearest: a key due at N ms arrives at N ms, not N - 1.
@@ -96,12 +98,25 @@ void VirtualNotebook::LoadFlashFile()
     flash_ = bytes;
 }
 
+// Written beside it and renamed over it: a run that is killed while saving leaves the file as it was.
 void VirtualNotebook::SaveFlashFile() const
 {
     if (profile_.flashFile[0] == '\0') return;
-    std::ofstream file(profile_.flashFile, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(flash_.data()), std::streamsize(flash_.size()));
-    if (!file) throw MachineFault{"cannot write the flash file " + std::string(profile_.flashFile)};
+    const std::string name = profile_.flashFile;
+    const std::string saving = name + ".saving";
+    {
+        std::ofstream file(saving, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(flash_.data()), std::streamsize(flash_.size()));
+        file.close();
+        if (!file) {
+            std::remove(saving.c_str());
+            throw MachineFault{"cannot write the flash file " + name};
+        }
+    }
+    if (std::rename(saving.c_str(), name.c_str()) != 0) {
+        std::remove(saving.c_str());
+        throw MachineFault{"cannot write the flash file " + name};
+    }
 }
 
 uint32_t VirtualNotebook::ProgramAddress(uint32_t address) const

@@ -66,6 +66,8 @@ public:
     void LoadFlashFile();
     void SaveFlashFile() const;
     std::vector<uint8_t>& Flash() { return flash_; }
+    // Writes the firmware made to the flash device so far.
+    uint32_t FlashWrites() const { return flashWrites_; }
 
     // The screen as the run ended, into the screen_dump file; nothing without one.
     void DumpScreenAtEnd();
@@ -104,6 +106,7 @@ private:
     bool flatMode_ = false;
     uint16_t flatModeChanges_ = 0;
     bool screenDumpStarted_ = false;  // the run's first dump empties the file
+    uint32_t flashWrites_ = 0;
 };
 
 // The notebook the host binding of the platform talks to, and the program's arguments.

@@ -3,7 +3,8 @@
 # detached 100x30 session with a shell, send-keys types, capture-pane reads what a person would see.
 #   tests/terminal/tmux_test.sh QUORIN QUORIN_MAKE_IMAGE
 # Each case runs on the built-in notebook (board 0400h), whose flash FLASH.BIN holds BIOS 0F.10,
-# beside the image 68ABC.BIN (0F.20). Every wait polls the screen and gives up after a few seconds.
+# beside the image 68ABC.BIN (0F.20); with flash_size set, both are of that size. Every wait polls
+# the screen and gives up after a few seconds.
 set -euo pipefail
 quorin=$(realpath "$1")
 make_image=$(realpath "$2")
@@ -74,10 +75,10 @@ start() {
     tmux_ kill-server 2>/dev/null || true
     folder="$work/$case_name"
     mkdir -p "$folder"
-    "$make_image" --version=0F.10 --seed=1 "$folder/FLASH.BIN" >/dev/null
-    "$make_image" --version=0F.20 --seed=2 "$folder/68ABC.BIN" >/dev/null
+    "$make_image" "--size=${flash_size:-0x100000}" --version=0F.10 --seed=1 "$folder/FLASH.BIN" >/dev/null
+    "$make_image" "--size=${flash_size:-0x100000}" --version=0F.20 --seed=2 "$folder/68ABC.BIN" >/dev/null
     cp "$folder/FLASH.BIN" "$folder/before.bin"
-    printf 'flash_file = FLASH.BIN\n%s\n' "${profile_lines:-}" >"$folder/notebook.profile"
+    printf 'flash_file = FLASH.BIN\nflash_size = %s\n%s\n' "${flash_size:-0x100000}" "${profile_lines:-}" >"$folder/notebook.profile"
     tmux_ new-session -d -s quorin -x 100 -y 30 "env PS1='ready> ' bash --norc --noprofile -i"
     wait_for "ready>" || fail "no shell prompt"
     tmux_ send-keys -t quorin -l "cd '$folder' && stty -g >stty.before; COLORTERM=truecolor '$quorin' --machine=notebook.profile $*; echo \"exit code \$?\"; stty -g >stty.after; echo \"shell back: \$((6 * 7))\""
@@ -96,6 +97,16 @@ expect_ended() {
 
 key() {
     tmux_ send-keys -t quorin "$@"
+}
+
+# wait_for_progress: true once the progress box shows a percentage above 0, looked for as fast as
+# tmux answers (an update takes a fraction of a second).
+wait_for_progress() {
+    local deadline=$((SECONDS + 10))
+    [ "$case_failed" -eq 0 ] || return 0
+    while ! screen | grep -qE '[[:space:]][1-9][0-9]?%[[:space:]]'; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+    done
 }
 
 expect_flash() {
@@ -195,6 +206,65 @@ key Enter
 expect_shown "Enter setup password: ******" "BIOS image was updated from 68ABC.BIN (F.20)"
 expect_ended 0
 expect_flash 68ABC.BIN
+
+# Ctrl+C twice while a 3 MB update writes the flash: the update goes on to its end (here the
+# recovery after three failed attempts), the status line says so, then the run stops; the flash file
+# holds the old BIOS whole.
+flash_size=0x300000 profile_lines="fail_write = 700 0x86
+cpu_vendor = AuthenticAMD" start ctrl-c-during-update
+expect_shown "System BIOS"
+key Enter
+expect_shown "Replace the current BIOS ?"
+key F10
+wait_for_progress || fail "no percentage shown"
+key C-c
+key C-c
+expect_shown "Quorin stops once the update has ended"
+expect_shown "quorin: stopped by Ctrl+C once the update had ended"
+expect_ended 130
+expect_flash before.bin
+
+# The same on an update that succeeds: the flash file holds the new BIOS whole.
+flash_size=0x300000 profile_lines="cpu_vendor = AuthenticAMD" start ctrl-c-during-good-update
+expect_shown "System BIOS"
+key Enter
+expect_shown "Replace the current BIOS ?"
+key F10
+wait_for_progress || fail "no percentage shown"
+key C-c
+expect_shown "quorin: stopped by Ctrl+C once the update had ended"
+expect_ended 130
+expect_flash 68ABC.BIN
+
+# Keys typed while the update works are typed ahead: the box after it drops them, as on the machine.
+flash_size=0x300000 profile_lines="cpu_vendor = AuthenticAMD" start typed-ahead
+expect_shown "System BIOS"
+key Enter
+expect_shown "Replace the current BIOS ?"
+key F10
+wait_for_progress || fail "no percentage shown"
+key x Enter
+expect_shown "Update complete"
+sleep 1
+expect_shown "Update complete"
+key Enter
+expect_shown "Upon restarting, the screen may be blank"
+key Enter
+expect_shown "Update system BIOS"
+key Escape
+expect_ended 0
+expect_flash 68ABC.BIN
+
+# Alt with a key, and an ESC O with nothing after it, are not Esc: the menu stays.
+start alt-keys
+expect_shown "System BIOS"
+key M-x
+key -l $'\eO'
+sleep 0.5
+expect_shown "Update system BIOS"
+key Escape
+expect_ended 0
+expect_flash before.bin
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures failures"
