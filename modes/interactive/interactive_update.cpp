@@ -56,10 +56,11 @@ void Redraw()
     Progress.shownValid = true;
 }
 
+// Also while no percentage is shown (the mailbox's first pass): the box must say what is happening.
 void ShowPercentFromZero()
 {
     Progress.wanted.percent = 0;
-    if (Progress.wanted.detailShown) Redraw();
+    Redraw();
 }
 
 void ShowBankDone(uint16_t bank, uint16_t banks)
@@ -83,23 +84,33 @@ const UpdateReport ProgressReport = {
     .recoveryStarting = ShowPercentFromZero,
 };
 
-// Keys typed ahead, and the go-on keys every redraw placed, must not answer a box.
-KeyCode Ask(Dialog& box)
+// A warning's answer. F1 means Help here as everywhere, never "go on": Help is shown over the
+// warning, then the screen beneath and the warning again.
+KeyCode AnswerWarning(Dialog& box)
 {
-    FlushKeys();
-    return PopupDialog(box, nullptr);
+    for (;;) {
+        const KeyCode key = PopupDialog(box, nullptr);
+        if (key != KeyF1) return key;
+        PopupDialog(HelpBox, &box);
+        ShowScreen(&ProgressBox, nullptr, StepRedrawn);
+    }
 }
 
+// Keys typed ahead, and the go-on keys every redraw placed, must not answer the box.
 uint16_t Fail(Dialog& box)
 {
-    Ask(box);
+    FlushKeys();
+    PopupDialog(box, nullptr);
     return KeyEsc;
 }
 
 // False when the update must not go on.
 bool LoadAndConfirm()
 {
-    if (IsIntelProcessor() && Ask(AntiTheftBox) == KeyEsc) return false;
+    if (IsIntelProcessor()) {
+        FlushKeys();
+        if (AnswerWarning(AntiTheftBox) == KeyEsc) return false;
+    }
     Progress.wanted.detail = MsgReadingFile;
     Progress.wanted.detailShown = true;
     Redraw();
@@ -108,8 +119,8 @@ bool LoadAndConfirm()
     switch (outcome) {
     case LoadReady: return true;
     case LoadNeedsConsent:
-        if (KeyMismatch && PopupDialog(KeyMismatchBox, nullptr) == KeyEsc) return false;
-        return !OneWay || PopupDialog(OneWayBox, nullptr) != KeyEsc;
+        if (KeyMismatch && AnswerWarning(KeyMismatchBox) == KeyEsc) return false;
+        return !OneWay || AnswerWarning(OneWayBox) != KeyEsc;
     case LoadRefusedAsOlder: PopupDialog(OlderBiosBox, nullptr); return false;
     case LoadSavedBiosUnreadable:
     case LoadFlashUnreadable:

@@ -1,0 +1,101 @@
+// The full-screen update's warnings and its mailbox pass, end to end on the virtual notebook: what
+// each key at a warning does, and what the screen shows while the firmware buffers the image.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "tests/support/fixtures.h"
+#include "tests/support/update_scenario.h"
+
+namespace {
+
+UpdateResult RunInteractive(UpdateMachine machine, const std::string& keys)
+{
+    machine.profile.push_back("screen_dump = SCREENS.TXT");
+    machine.profile.push_back("keys = " + SpacedKeys(keys, 100));
+    return RunUpdate(machine, {});
+}
+
+struct WarningCase {
+    const char* name;
+    std::function<void(UpdateMachine&)> setUp;
+    const char* firstLine;   // the warning's
+    std::string keysBefore;  // from the menu to the warning
+};
+
+void PrintTo(const WarningCase& c, std::ostream* out) { *out << c.name; }
+
+class WarningKeys : public testing::TestWithParam<WarningCase> {};
+
+// F1 means Help there as everywhere: Help over the warning, then the warning again. Never a flash.
+TEST_P(WarningKeys, F1ShowsHelpAndReturnsToTheWarning)
+{
+    const WarningCase& c = GetParam();
+    UpdateMachine machine;
+    c.setUp(machine);
+    const UpdateResult result = RunInteractive(machine, c.keysBefore + " F1 \"x\" Esc Esc");
+    ASSERT_TRUE(result.run.exited) << result.run.fault;
+    EXPECT_TRUE(SameBytes(result.flashAfter, result.flashBefore));
+    EXPECT_TRUE(LogLines(result.run, {"int15 E822 ebx=00000008"}).empty()) << "no flash begin call";
+    const size_t warning = result.screens.size() - 5;
+    ASSERT_TRUE(result.screens[warning].Shows(c.firstLine)) << "the warning before F1";
+    const ScreenDump& help = result.screens[warning + 1];
+    EXPECT_TRUE(help.Shows("Use the arrow keys to highlight a"));
+    const ScreenDump& again = result.screens[warning + 2];
+    EXPECT_EQ(again.rows, result.screens[warning].rows) << "the screen as it was before F1";
+    EXPECT_EQ(again.attributes, result.screens[warning].attributes);
+    EXPECT_TRUE(result.screens[warning + 3].Shows("Update system BIOS")) << "Esc: back in the menu";
+}
+
+// And a key that means going on still goes on after Help.
+TEST_P(WarningKeys, F10AfterHelpStillGoesOn)
+{
+    const WarningCase& c = GetParam();
+    UpdateMachine machine;
+    c.setUp(machine);
+    const UpdateResult result = RunInteractive(machine, c.keysBefore + " F1 \"x\" F10 Enter Enter Esc");
+    ASSERT_TRUE(result.run.exited) << result.run.fault;
+    EXPECT_TRUE(SameBytes(result.flashAfter, result.image));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, WarningKeys,
+    testing::Values(
+        WarningCase{"AntiTheft", [](UpdateMachine&) {}, "If your system is enrolled with Intel Anti-Theft (AT), ",
+                    "Enter F10"},
+        WarningCase{"KeyMismatch",
+                    [](UpdateMachine& m) {
+                        m.profile.push_back("cpu_vendor = AuthenticAMD");
+                        m.running.trailer = 0x01;
+                    },
+                    "The key used for signature verification does not match what", "Enter F10"},
+        WarningCase{"OneWay",
+                    [](UpdateMachine& m) {
+                        m.profile.push_back("cpu_vendor = AuthenticAMD");
+                        m.image->marker = {MarkerPlace::At8000, 1};
+                    },
+                    "WARNING: After installing this BIOS version onto the system,", "Enter F10"}),
+    [](const testing::TestParamInfo<WarningCase>& info) { return std::string(info.param.name); });
+// clang-format on
+
+// While the mailbox buffers the image, the progress box says so, without a percentage: the warning
+// answered before it is gone, and an error box after it is drawn over the progress box.
+TEST(MailboxPass, TheBufferingBoxReplacesTheWarning)
+{
+    UpdateMachine machine;
+    machine.profile = {"cpu_vendor = AuthenticAMD", "mailbox = yes", "fail_buffer = 5 0x86"};
+    machine.running.trailer = 0x01;
+    const UpdateResult result = RunInteractive(machine, "Enter F10 F10 Enter Esc");
+    ASSERT_TRUE(result.run.exited) << result.run.fault;
+    EXPECT_TRUE(SameBytes(result.flashAfter, result.flashBefore));
+    ASSERT_GE(result.screens.size(), 4u);
+    ASSERT_TRUE(result.screens[2].Shows("The key used for signature verification does not match what"));
+    const ScreenDump& error = result.screens[3];
+    EXPECT_TRUE(error.Shows("Failure writing to flash device"));
+    EXPECT_FALSE(error.Shows("F10=Continue, ESC=Cancel")) << "the warning's frame is gone";
+    EXPECT_FALSE(error.Shows("STRONGLY RECOMMENDED"));
+}
+
+}  // namespace
