@@ -13,6 +13,7 @@
 #include "platform/firmware.h"
 #include "platform/platform.h"
 #include "tests/support/notebook.h"
+#include "tests/support/program_state.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ TEST(CompareVersions, OrdersMinorsOfTheSameMajorByValue)
 
 TEST(CheckUpgradePath, RefusesOnlyAJumpOverTheIntermediateVersion)
 {
+    const ProgramStateGuard guard;
     // clang-format off
     struct Case {
         uint16_t board;
@@ -116,6 +118,8 @@ protected:
         return std::string(OneWay ? "one-way " : "") + (KeyMismatch ? "key " : "") + (OlderRefused ? "older " : "") +
                (WritePreStep ? "pre-step " : "");
     }
+
+    const ProgramStateGuard guard_;
 };
 
 TEST_F(AnalyseImageTest, OneWayMarkerIsTakenFromOffsetZeroElse0x8000AndCopiedIntoTheSavedBios)
@@ -225,8 +229,6 @@ TEST_F(AnalyseImageTest, LogoAreaKeepsTheFlashContentsUnlessForcedOrOnTheMailbox
         EXPECT_EQ(ReadPhysDword(NewImageArea + 0x38000), 0x11111111u) << "nothing beyond the area";
         EXPECT_EQ(ReadPhysDword(NewImageArea + 0x2FFFC), 0x11111111u) << "nothing before the area";
     }
-    MailboxPresent = false;
-    RunOptions.forceLogo = 0;
 }
 
 TEST_F(AnalyseImageTest, LogoAreaLargerThan64KBIsKeptWhole)
