@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "base/messages.h"
 #include "platform/host/virtual_notebook.h"
 #include "tests/support/notebook.h"
 #include "tests/support/program_state.h"
