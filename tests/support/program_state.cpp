@@ -33,6 +33,7 @@ struct Record {
 
 #define RECORD(variable) (Record{#variable, &(variable), sizeof(variable)})
 
+// Every record the program's headers declare that it writes while running; a new one belongs here.
 std::vector<Record> ProgramRecords()
 {
     std::vector<Record> records = {
