@@ -1,4 +1,4 @@
-// The message catalogue: 94 fixed texts; 27, 41 and 42 live in writable storage.
+// The message catalogue: one fixed text for each number; 27, 41 and 42 live in writable storage.
 #include "base/messages.h"
 
 const char UtilityVersion[] = "5.19";
@@ -48,106 +48,136 @@ void LocatePlaceholder(VersionSlot& slot)
     }
 }
 
-const char* const MessageCatalogue[MessageCount] = {
-    "",
-    "eQuorin BIOS Update Utility",
-    "F1=Help",
-    "Quorin %s\n",
-    "usage: Quorin [/U] [/X] [/C | /!] [/P xx.bin]",
-    "where: /U        = Update System BIOS with new version",
-    "       /X        = reset CMOS/ECMOS to factory defaults",
-    "       /C        = do not allow exit to DOS (power cycle)",
-    "       /!        = do not allow exit to DOS (power off)",
-    "       /P xx.bin = admin password is read from encrypted file xx.bin",
-    "       /f        = forces update of custom logo area from input file",
-    "Error: failed to update BIOS",
-    "Error: failed to recover original BIOS",
-    "Error: failed to recover original Microcode",
-    "Error: cannot open password file",
-    "Error: invalid password in file",
-    "Invalid command",
-    "Error resetting CMOS/ECMOS",
-    "Enter setup password: ",
-    "\rUpdating bank %d",
-    "\rBIOS image was updated from %s (%s)\n",
-    "\rRecovering original bank %d",
-    "System BIOS",
-    "Update",
-    "Update system BIOS",
-    "Updating system BIOS...",
-    "Buffering system BIOS...",
-    ProgressPercentText,
-    "Error",
-    "Cannot write to disk. Please make sure",
-    "disk is not full or write-protected",
-    "Cannot read from disk",
-    "Please make sure you are using the correct disk",
-    "Failure writing to flash device",
-    "Please try updating the BIOS again",
-    "The computer must be running on AC",
-    "power to perform this operation",
-    "This is an older version of BIOS which is not",
-    "compatible with your system configuration",
-    "Error in file content read from disk.",
-    "Please try recreating file or disk.",
-    IncompatibleVersionText,
-    UpdateFirstText,
-    "Enter Setup Password",
-    "Setup Password",
-    "Invalid password",
-    "Warning",
-    "Confirmation",
-    "Replace the current BIOS ?",
-    "Current BIOS version:",
-    "    New BIOS version:",
-    "Update complete",
-    "The new BIOS will be used the",
-    "next time the machine is powered up",
-    "\rThe new Microcode will be used the",
-    "Exit",
-    "Exit BIOS update utility",
-    "Power Off Confirmation",
-    "Are you sure you want to power off the machine?",
-    "Press",
-    "Please power off the machine",
-    "Press any key to continue",
-    "F10=Continue, ESC=Cancel",
-    "F10=Accept, ESC=Cancel",
-    "Please wait",
-    "Help",
-    "Use the arrow keys to highlight a",
-    "menu item, then press the ENTER key.",
-    "Update  = program the BIOS with a new version",
-    "Setup password",
-    "Enter the setup password",
-    "This version of Quorin is designed for newer machines",
-    "Quorin is not designed to run in protected mode",
-    "Not enough memory",
-    "Reading file...",
-    "Reading New MicroCode...",
-    "Writing file...",
-    "The key used for signature verification does not match what",
-    "is currently on your system.  This may lead to certain parts",
-    "of the BIOS not being updated and possibly failure to boot.",
-    "It is VERY STRONGLY RECOMMENDED that you",
-    "do not proceed with the BIOS update.",
-    "Upon restarting, the screen may be blank for a",
-    "few minutes and various LED lights may flash.",
-    "Please do not attempt to interrupt or power down",
-    "during this time.",
-    "If your system is enrolled with Intel Anti-Theft (AT), ",
-    "please press ESC to exit, and use Norvel to update the BIOS",
-    "WARNING: After installing this BIOS version onto the system,",
-    "prior BIOS versions cannot be installed onto the system.",
-    "\rBuffering bank %d",
-    "Original BIOS restored",
-    "Original Microcode restored",
-    "Error: the current BIOS reads differently each time",
+struct CatalogueEntry {
+    MessageId number;
+    const char* text;
 };
+
+// Each text beside its number; only the texts reach the program.
+constexpr CatalogueEntry Entries[] = {
+    {MsgNone, ""},
+    {MsgTitle, "eQuorin BIOS Update Utility"},
+    {MsgHelpKey, "F1=Help"},
+    {MsgUtilityVersion, "Quorin %s\n"},
+    {MsgUsage, "usage: Quorin [/U] [/X] [/C | /!] [/P xx.bin]"},
+    {MsgUsageUpdate, "where: /U        = Update System BIOS with new version"},
+    {MsgUsageCmosReset, "       /X        = reset CMOS/ECMOS to factory defaults"},
+    {MsgUsagePowerCycle, "       /C        = do not allow exit to DOS (power cycle)"},
+    {MsgUsagePowerOff, "       /!        = do not allow exit to DOS (power off)"},
+    {MsgUsagePasswordFile, "       /P xx.bin = admin password is read from encrypted file xx.bin"},
+    {MsgUsageForceLogo, "       /f        = forces update of custom logo area from input file"},
+    {MsgUpdateFailed, "Error: failed to update BIOS"},
+    {MsgRecoveryFailed, "Error: failed to recover original BIOS"},
+    {MsgMicrocodeRecoveryFailed, "Error: failed to recover original Microcode"},
+    {MsgPasswordFileMissing, "Error: cannot open password file"},
+    {MsgPasswordFileInvalid, "Error: invalid password in file"},
+    {MsgInvalidCommand, "Invalid command"},
+    {MsgCmosResetFailed, "Error resetting CMOS/ECMOS"},
+    {MsgEnterSetupPasswordPrompt, "Enter setup password: "},
+    {MsgUpdatingBank, "\rUpdating bank %d"},
+    {MsgUpdatedFrom, "\rBIOS image was updated from %s (%s)\n"},
+    {MsgRecoveringBank, "\rRecovering original bank %d"},
+    {MsgSystemBiosMenu, "System BIOS"},
+    {MsgUpdateItem, "Update"},
+    {MsgUpdateItemHint, "Update system BIOS"},
+    {MsgUpdatingSystemBios, "Updating system BIOS..."},
+    {MsgBufferingSystemBios, "Buffering system BIOS..."},
+    {MsgProgressPercent, ProgressPercentText},
+    {MsgError, "Error"},
+    {MsgCannotWrite, "Cannot write to disk. Please make sure"},
+    {MsgCannotWriteHint, "disk is not full or write-protected"},
+    {MsgCannotRead, "Cannot read from disk"},
+    {MsgCannotReadHint, "Please make sure you are using the correct disk"},
+    {MsgFlashWriteFailure, "Failure writing to flash device"},
+    {MsgTryAgain, "Please try updating the BIOS again"},
+    {MsgAcPowerNeeded, "The computer must be running on AC"},
+    {MsgAcPowerNeededEnd, "power to perform this operation"},
+    {MsgOlderImage, "This is an older version of BIOS which is not"},
+    {MsgOlderImageEnd, "compatible with your system configuration"},
+    {MsgFileContentError, "Error in file content read from disk."},
+    {MsgFileContentErrorHint, "Please try recreating file or disk."},
+    {MsgIncompatibleVersion, IncompatibleVersionText},
+    {MsgUpdateFirst, UpdateFirstText},
+    {MsgEnterSetupPasswordTitle, "Enter Setup Password"},
+    {MsgSetupPasswordLabel, "Setup Password"},
+    {MsgInvalidPassword, "Invalid password"},
+    {MsgWarning, "Warning"},
+    {MsgConfirmation, "Confirmation"},
+    {MsgReplaceBios, "Replace the current BIOS ?"},
+    {MsgCurrentVersion, "Current BIOS version:"},
+    {MsgNewVersion, "    New BIOS version:"},
+    {MsgUpdateComplete, "Update complete"},
+    {MsgNewBiosUsed, "The new BIOS will be used the"},
+    {MsgNextPowerUp, "next time the machine is powered up"},
+    {MsgNewMicrocodeUsed, "\rThe new Microcode will be used the"},
+    {MsgExitItem, "Exit"},
+    {MsgExitItemHint, "Exit BIOS update utility"},
+    {MsgPowerOffTitle, "Power Off Confirmation"},
+    {MsgPowerOffQuestion, "Are you sure you want to power off the machine?"},
+    {MsgPress, "Press"},
+    {MsgPleasePowerOff, "Please power off the machine"},
+    {MsgPressAnyKey, "Press any key to continue"},
+    {MsgContinueOrCancel, "F10=Continue, ESC=Cancel"},
+    {MsgAcceptOrCancel, "F10=Accept, ESC=Cancel"},
+    {MsgPleaseWait, "Please wait"},
+    {MsgHelpTitle, "Help"},
+    {MsgHelpArrows, "Use the arrow keys to highlight a"},
+    {MsgHelpEnter, "menu item, then press the ENTER key."},
+    {MsgHelpUpdate, "Update  = program the BIOS with a new version"},
+    {MsgSetupPasswordTitle, "Setup password"},
+    {MsgEnterSetupPassword, "Enter the setup password"},
+    {MsgNewerMachinesOnly, "This version of Quorin is designed for newer machines"},
+    {MsgProtectedMode, "Quorin is not designed to run in protected mode"},
+    {MsgNotEnoughMemory, "Not enough memory"},
+    {MsgReadingFile, "Reading file..."},
+    {MsgReadingMicrocode, "Reading New MicroCode..."},
+    {MsgWritingFile, "Writing file..."},
+    {MsgKeyMismatch1, "The key used for signature verification does not match what"},
+    {MsgKeyMismatch2, "is currently on your system.  This may lead to certain parts"},
+    {MsgKeyMismatch3, "of the BIOS not being updated and possibly failure to boot."},
+    {MsgKeyMismatch4, "It is VERY STRONGLY RECOMMENDED that you"},
+    {MsgKeyMismatch5, "do not proceed with the BIOS update."},
+    {MsgBlankScreen1, "Upon restarting, the screen may be blank for a"},
+    {MsgBlankScreen2, "few minutes and various LED lights may flash."},
+    {MsgBlankScreen3, "Please do not attempt to interrupt or power down"},
+    {MsgBlankScreen4, "during this time."},
+    {MsgAntiTheft1, "If your system is enrolled with Intel Anti-Theft (AT), "},
+    {MsgAntiTheft2, "please press ESC to exit, and use Norvel to update the BIOS"},
+    {MsgOneWay1, "WARNING: After installing this BIOS version onto the system,"},
+    {MsgOneWay2, "prior BIOS versions cannot be installed onto the system."},
+    {MsgBufferingBank, "\rBuffering bank %d"},
+    {MsgOriginalRestored, "Original BIOS restored"},
+    {MsgMicrocodeRestored, "Original Microcode restored"},
+    {MsgSavedBiosUnreadable, "Error: the current BIOS reads differently each time"},
+};
+
+constexpr uint16_t EntryCount = sizeof Entries / sizeof Entries[0];
+static_assert(EntryCount == MessageCount, "one entry for each message number");
+
+constexpr bool EntriesInNumberOrder()
+{
+    for (uint16_t i = 0; i < EntryCount; ++i)
+        if (Entries[i].number != i) return false;
+    return true;
+}
+static_assert(EntriesInNumberOrder(), "entry n holds message n, so every number appears once");
+
+struct TextTable {
+    const char* texts[MessageCount];
+};
+
+constexpr TextTable TextsOf()
+{
+    TextTable table = {};
+    for (uint16_t i = 0; i < EntryCount; ++i) table.texts[i] = Entries[i].text;
+    return table;
+}
+
+constexpr TextTable MessageCatalogue = TextsOf();
 
 }  // namespace
 
-const char* MessageText(uint16_t number) { return MessageCatalogue[number]; }
+const char* MessageText(uint16_t number) { return MessageCatalogue.texts[number]; }
 
 void FillVersionSlot(uint16_t number, const char* version)
 {

@@ -100,9 +100,9 @@ enum MessageId : uint16_t {
     MsgOriginalRestored = 91,
     MsgMicrocodeRestored = 92,
     MsgSavedBiosUnreadable = 93,
+    // One more than the highest number: a new message goes above this line.
+    MessageCount
 };
-
-enum : uint16_t { MessageCount = 94 };
 
 // The utility's version, shown by the usage text and on the title line.
 extern const char UtilityVersion[];

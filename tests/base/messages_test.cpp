@@ -5,6 +5,7 @@
 
 #include "base/console.h"
 #include "base/messages.h"
+#include "tests/support/program_state.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ TEST(MessageCatalogue, OnlyTheProgressAndUpgradePathTextsAreWritable)
 
 TEST(FillVersionSlot, PutsVersionsOfFourOrFiveCharactersAndCanBeRepeated)
 {
+    const ProgramStateGuard guard;
     FillVersionSlot(MsgIncompatibleVersion, "F.14");
     EXPECT_STREQ(MessageText(MsgIncompatibleVersion), "BIOS version F.14 is incompatible with this update");
     FillVersionSlot(MsgIncompatibleVersion, "10.05");

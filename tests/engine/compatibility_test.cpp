@@ -14,6 +14,7 @@
 #include "platform/firmware.h"
 #include "platform/platform.h"
 #include "tests/support/notebook.h"
+#include "tests/support/program_state.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ TEST(CompareVersions, OrdersMinorsOfTheSameMajorByValue)
 
 TEST(CheckUpgradePath, RefusesOnlyAJumpOverTheIntermediateVersion)
 {
+    const ProgramStateGuard guard;
     // clang-format off
     struct Case {
         uint16_t board;
@@ -129,6 +131,8 @@ protected:
         return std::string(OneWay ? "one-way " : "") + (KeyMismatch ? "key " : "") + (OlderRefused ? "older " : "") +
                (WritePreStep ? "pre-step " : "");
     }
+
+    const ProgramStateGuard guard_;
 };
 
 TEST_F(AnalyseImageTest, OneWayMarkerIsTakenFromOffsetZeroElse0x8000AndCopiedIntoTheSavedBios)
@@ -238,8 +242,6 @@ TEST_F(AnalyseImageTest, LogoAreaKeepsTheFlashContentsUnlessForcedOrOnTheMailbox
         EXPECT_EQ(ReadPhysDword(NewImageArea + 0x38000), 0x11111111u) << "nothing beyond the area";
         EXPECT_EQ(ReadPhysDword(NewImageArea + 0x2FFFC), 0x11111111u) << "nothing before the area";
     }
-    MailboxPresent = false;
-    RunOptions.forceLogo = 0;
 }
 
 // The judgement writes nothing and decides nothing about the transfer: only preparing does.

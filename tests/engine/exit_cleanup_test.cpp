@@ -8,11 +8,13 @@
 #include "platform/host/virtual_notebook.h"
 #include "platform/platform.h"
 #include "tests/support/notebook.h"
+#include "tests/support/program_state.h"
 
 namespace {
 
 TEST(ExitCleanup, WipesThePasswordBufferAndTheCommandBlocksCopyBeforeFreeing)
 {
+    const ProgramStateGuard guard;
     InstallTestNotebook({"setup_password = abc"});
     MailboxPresent = false;
     TransferBuffer.segment = DosAllocate(TransferBufferSize);

@@ -6,6 +6,7 @@
 #include "platform/host/virtual_notebook.h"
 #include "platform/platform.h"
 #include "tests/support/notebook.h"
+#include "tests/support/program_state.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ void AllocateBlocks()
 
 TEST(RequestRomInfo, BuildsTheBlockAndTakesTheFlashSize)
 {
+    const ProgramStateGuard guard;
     InstallTestNotebook({"flash_size = 0x200000"});
     AllocateBlocks();
     for (uint8_t i = 0; i < PasswordBufferSize; ++i) PasswordBuffer[i] = i % 2 == 0 && i < 8 ? uint8_t('a' + i) : 0;
@@ -39,12 +41,12 @@ TEST(RequestRomInfo, BuildsTheBlockAndTakesTheFlashSize)
     EXPECT_EQ(BlockByte(26), 0) << "the unused fields are cleared, whatever was there";
     for (uint32_t i = 0; i < PasswordBufferSize; ++i) EXPECT_EQ(BlockByte(28 + i), PasswordBuffer[i]) << i;
     for (uint32_t i = 94; i < 110; ++i) EXPECT_EQ(BlockByte(i), 0) << i;
-    std::fill(std::begin(PasswordBuffer), std::end(PasswordBuffer), 0);
 }
 
 // The firmware takes the block only when its bytes sum to zero.
 TEST(IssueFlashCommand, ChecksumMakesTheBlockValidForAnyContents)
 {
+    const ProgramStateGuard guard;
     InstallTestNotebook({});
     AllocateBlocks();
     // A password byte of 0, 1 and FFh: the sum before the checksum varies.
@@ -53,11 +55,11 @@ TEST(IssueFlashCommand, ChecksumMakesTheBlockValidForAnyContents)
         EXPECT_TRUE(RequestRomInfo()) << int(fill);
         EXPECT_EQ(LastFlashStatus, 0) << int(fill);
     }
-    PasswordBuffer[2] = 0;
 }
 
 TEST(IssueFlashCommand, FirmwareFindsTheBlockOnlyByItsSignatureAndChecksum)
 {
+    const ProgramStateGuard guard;
     InstallTestNotebook({});
     AllocateBlocks();
     ASSERT_TRUE(RequestRomInfo());

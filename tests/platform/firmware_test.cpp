@@ -3,16 +3,9 @@
 
 #include "platform/firmware.h"
 #include "tests/support/notebook.h"
+#include "tests/support/program_state.h"
 
 namespace {
-
-void ForgetRegions()
-{
-    for (FlashRegion& region : RegionTable) region = FlashRegion{0, 0};
-    RegionsKnown = false;
-    MailboxPresent = false;
-    FirmwareMailbox = 0;
-}
 
 TEST(ReadBoardId, TakesBxEvenWhenTheFirmwareDoesNotKnowTheCall)
 {
@@ -24,7 +17,7 @@ TEST(ReadBoardId, TakesBxEvenWhenTheFirmwareDoesNotKnowTheCall)
 
 TEST(QueryRegions, FillsTheTableFromTheFourRegisters)
 {
-    ForgetRegions();
+    const ProgramStateGuard guard;
     InstallTestNotebook(
         {"region1 = 0 0x10000", "region2 = 0x10000 0xD0000", "region3 = 0xE0000 0x8000", "region4 = 0xE8000 0x18000"});
     ASSERT_TRUE(QueryRegions());
@@ -38,7 +31,7 @@ TEST(QueryRegions, FillsTheTableFromTheFourRegisters)
 
 TEST(QueryRegions, AbsentRegionsKeepTheirEarlierValues)
 {
-    ForgetRegions();
+    const ProgramStateGuard guard;
     RegionTable[2] = FlashRegion{0x3000, 0x1000};
     RegionTable[3] = FlashRegion{0x5000, 0x2000};
     InstallTestNotebook({"region1 = 0 0x10000", "region2 = 0x10000 0xD0000"});
@@ -51,7 +44,7 @@ TEST(QueryRegions, AbsentRegionsKeepTheirEarlierValues)
 
 TEST(QueryRegions, AFailedQueryChangesNothing)
 {
-    ForgetRegions();
+    const ProgramStateGuard guard;
     RegionTable[0] = FlashRegion{0x1000, 0x1000};
     InstallTestNotebook({"regions = no"});
     EXPECT_FALSE(QueryRegions());
@@ -61,7 +54,7 @@ TEST(QueryRegions, AFailedQueryChangesNothing)
 
 TEST(QueryMailbox, RecordsTheAddressOnlyWhenTheServiceAnswers)
 {
-    ForgetRegions();
+    const ProgramStateGuard guard;
     InstallTestNotebook({"mailbox = no"});
     QueryMailbox();
     EXPECT_FALSE(MailboxPresent);

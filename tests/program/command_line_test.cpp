@@ -7,6 +7,7 @@
 #include "platform/host/virtual_notebook.h"
 #include "program/command_line.h"
 #include "tests/support/notebook.h"
+#include "tests/support/program_state.h"
 
 namespace {
 
@@ -40,9 +41,9 @@ class CommandLine : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(CommandLine, FillsRunOptions)
 {
+    const ProgramStateGuard guard;
     const ParseCase& c = GetParam();
     InstallNotebook(std::make_unique<VirtualNotebook>(ProfileWith({})), c.arguments);
-    RunOptions = RunOptionsRecord{0, 0, 0, 0, 0, 0, "xxxxxxxx.BIN"};
     SCOPED_TRACE(Describe(c.arguments));
     ASSERT_EQ(ParseCommandLine(), c.valid);
     if (!c.valid) return;

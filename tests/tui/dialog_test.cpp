@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "base/messages.h"
 #include "platform/host/virtual_notebook.h"
 #include "tests/support/notebook.h"
+#include "tests/support/program_state.h"
 #include "tui/boxes.h"
 #include "tui/dialog.h"
 #include "tui/screen.h"
@@ -25,9 +25,7 @@ struct BoxCase {
 
 TEST(LayoutDialog, EveryBoxHasTheSizeAndCornerItsTextsGive)
 {
-    // The version placeholders as the catalogue holds them before a refusal fills them.
-    FillVersionSlot(MsgIncompatibleVersion, "x.xx");
-    FillVersionSlot(MsgUpdateFirst, "x.xx");
+    const ProgramStateGuard guard;
     const BoxCase cases[] = {
         {"ReadErrorBox", &ReadErrorBox, 53, 7, 9, 14},
         {"ContentErrorBox", &ContentErrorBox, 43, 7, 9, 19},
@@ -64,6 +62,7 @@ TEST(LayoutDialog, EveryBoxHasTheSizeAndCornerItsTextsGive)
 
 TEST(LayoutDialog, AHiddenLineTakesNoRow)
 {
+    const ProgramStateGuard guard;
     InstallTestNotebook({});
     InitScreen();
     ProgressBox.items[ProgressDetailLine].flags = Bracketed | LineHidden;
@@ -71,11 +70,11 @@ TEST(LayoutDialog, AHiddenLineTakesNoRow)
     EXPECT_EQ(ProgressBox.bottom - ProgressBox.top + 1, 6);
     EXPECT_EQ(ProgressBox.top, 10);
     EXPECT_EQ(ProgressBox.left, 26);
-    ProgressBox.items[ProgressDetailLine].flags = Bracketed;
 }
 
 TEST(LayoutDialog, PasswordFieldLiesBetweenItsBracketsAfterTheLabel)
 {
+    const ProgramStateGuard guard;
     InstallTestNotebook({});
     InitScreen();
     LayoutDialog(PasswordBox);
@@ -94,6 +93,7 @@ TEST(LayoutDialog, PasswordFieldLiesBetweenItsBracketsAfterTheLabel)
 
 TEST(LayoutDialog, VersionFieldsStandUnderEachOther)
 {
+    const ProgramStateGuard guard;
     InstallTestNotebook({});
     InitScreen();
     LayoutDialog(ConfirmBox);
@@ -108,6 +108,7 @@ TEST(LayoutDialog, VersionFieldsStandUnderEachOther)
 
 TEST(DrawFrame, TitleCentredFooterRightAlignedAndTheShadowMeetsTheCorner)
 {
+    const ProgramStateGuard guard;
     InstallTestNotebook({});
     InitScreen();
     LayoutDialog(ReadErrorBox);  // 53 x 7 at (9, 14)

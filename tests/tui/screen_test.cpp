@@ -5,6 +5,7 @@
 
 #include "platform/host/virtual_notebook.h"
 #include "tests/support/notebook.h"
+#include "tests/support/program_state.h"
 #include "tui/keyboard.h"
 #include "tui/layout.h"
 #include "tui/screen.h"
@@ -97,6 +98,7 @@ TEST(Cursor, WhereTheProgramKeepsItIsWhereTheBiosHasIt)
 
 TEST(FillRect, FillsInTheAttributeAndLeavesTheCursorBottomLeft)
 {
+    const ProgramStateGuard guard;
     FreshScreen();
     SetColours(14, 3);
     FillRect(5, 10, 5, 12, '#');
@@ -110,6 +112,7 @@ TEST(FillRect, FillsInTheAttributeAndLeavesTheCursorBottomLeft)
 
 TEST(Pages, DrawingOnThePageNotOnViewShowsOnlyAfterTheFlip)
 {
+    const ProgramStateGuard guard;
     FreshScreen();
     FlipWorkPage();
     SetCursor(0, 0);
@@ -188,6 +191,7 @@ TEST(Keys, StuffedKeysAreReadBackAndFlushedKeysAreGone)
 
 TEST(StatusLine, ShowsTheOverrideUntilItIsClearedAndKeepsColumn79Blank)
 {
+    const ProgramStateGuard guard;
     FreshScreen();
     SetStatusText("68ABC.BIN");
     DrawStatusLine("Update system BIOS");
@@ -202,6 +206,7 @@ TEST(StatusLine, ShowsTheOverrideUntilItIsClearedAndKeepsColumn79Blank)
 
 TEST(StatusLine, OverrideKeepsItsFirst61Characters)
 {
+    const ProgramStateGuard guard;
     FreshScreen();
     SetStatusText(std::string(70, 'n').c_str());
     DrawStatusLine("");
