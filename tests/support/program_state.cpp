@@ -8,6 +8,7 @@
 
 #include "base/messages.h"
 #include "base/run_options.h"
+#include "base/run_trace.h"
 #include "engine/compatibility.h"
 #include "engine/flash_transfer.h"
 #include "engine/image_file.h"
@@ -37,7 +38,7 @@ struct Record {
 std::vector<Record> ProgramRecords()
 {
     std::vector<Record> records = {
-        RECORD(RunOptions),      RECORD(ImageIdentity),     RECORD(SavedBiosUnreadable), RECORD(KeyMismatch),
+        RECORD(RunOptions),      RECORD(ImageIdentity),     RECORD(TraceListener),       RECORD(KeyMismatch),
         RECORD(OneWay),          RECORD(OlderRefused),      RECORD(OriginalRestored),    RECORD(PasswordBuffer),
         RECORD(PasswordLength),  RECORD(BoardId),           RECORD(OnAcPower),           RECORD(CompareRegion2),
         RECORD(TransferBuffer),  RECORD(FlashCommandBlock), RECORD(MailboxHeaderRecord), RECORD(ImageSize),
