@@ -60,11 +60,11 @@ bool FindOneWayMarker(uint32_t base, uint32_t& offset, uint32_t& marker)
 {
     offset = 0;
     marker = ReadPhysDword(base);
-    if ((marker & 0xFFFF) != OneWayMarker) {
+    if ((marker & 0xFFFF) != OneWayMarkerTag) {
         offset = MarkerAlternateOffset;
         marker = ReadPhysDword(base + offset);
     }
-    return (marker & 0xFFFF) == OneWayMarker;
+    return (marker & 0xFFFF) == OneWayMarkerTag;
 }
 
 // The marker travels into the saved copy, so a recovery writes it back as well.

@@ -18,7 +18,7 @@ bool CompareVersions(const char* a, const char* b, int16_t& order);
 bool CheckUpgradePath(const char* currentVersion, const char* newVersion, const char*& intermediate);
 // Where the rules look in an image; `ImageSize - TrailerFromEnd` is the key trailer byte.
 enum : uint32_t { MarkerAlternateOffset = 0x8000, ProbeOffset = 0x8000, ProbeWords = 4, TrailerFromEnd = 11 };
-enum : uint16_t { OneWayMarker = 0x5A5A };
+enum : uint16_t { OneWayMarkerTag = 0x5A5A };
 
 bool BoardListed(const uint16_t* boards, uint8_t count);
 // Whether one of the probe words in region 1 of the image at `base` is erased.

@@ -294,11 +294,11 @@ private:
         if (image.size() < ImageSize) return;
         uint32_t markerAt = 0;
         uint32_t marker = Dword(image, 0);
-        if ((marker & 0xFFFF) != OneWayMarker) {
+        if ((marker & 0xFFFF) != OneWayMarkerTag) {
             markerAt = MarkerAlternateOffset;
             marker = Dword(image, markerAt);
         }
-        if ((marker & 0xFFFF) != OneWayMarker) Row("one-way marker", "none");
+        if ((marker & 0xFFFF) != OneWayMarkerTag) Row("one-way marker", "none");
         else
             Row("one-way marker", "at " + Offset(markerAt) + ", flags " + Hex(marker >> 16, 4) + "h" +
                                       ((marker >> 16) & 1 ? " (bit 0: one-way)" : ""));
