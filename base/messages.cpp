@@ -149,6 +149,11 @@ constexpr CatalogueEntry Entries[] = {
     {MsgOriginalRestored, "Original BIOS restored"},
     {MsgMicrocodeRestored, "Original Microcode restored"},
     {MsgSavedBiosUnreadable, "Error: the current BIOS reads differently each time"},
+    {MsgRestoringOriginal, "Restoring the original BIOS..."},
+    {MsgOriginalNotRestored, "The original BIOS could not be restored"},
+    {MsgDoNotPowerOff, "Do not power off: run the update again"},
+    {MsgNothingWritten, "Nothing was written to the flash device"},
+    {MsgCurrentBiosUnreadable, "Error: cannot read the current BIOS"},
 };
 
 constexpr uint16_t EntryCount = sizeof Entries / sizeof Entries[0];

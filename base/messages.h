@@ -100,6 +100,12 @@ enum MessageId : uint16_t {
     MsgOriginalRestored = 91,
     MsgMicrocodeRestored = 92,
     MsgSavedBiosUnreadable = 93,
+    // The full screen's word on where a failed update left the flash, and a flash that cannot be read.
+    MsgRestoringOriginal = 94,
+    MsgOriginalNotRestored = 95,
+    MsgDoNotPowerOff = 96,
+    MsgNothingWritten = 97,
+    MsgCurrentBiosUnreadable = 98,
     // One more than the highest number: a new message goes above this line.
     MessageCount
 };

@@ -45,6 +45,7 @@ const ProfileKey ProfileKeys[] = {
     {"flash_size", Number, 4, FIELD(flashSize), FlashSizeLimit, nullptr},
     {"flash_file", Text, ProfilePathSize, FIELD(flashFile), 0, nullptr},
     {"screen_dump", Text, ProfilePathSize, FIELD(screenDump), 0, nullptr},
+    {"screen_dump_pages", YesNo, 1, FIELD(screenDumpPages), 1, nullptr},
     {"setup_password", Text, ProfileTextSize, FIELD(setupPassword), 0, nullptr},
     {"password_refusal_status", Number, 1, FIELD(passwordRefusalStatus), 0xFF, nullptr},
     {"password_form", Choice, 1, FIELD(passwordForm), 1, PasswordFormNames},

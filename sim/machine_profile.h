@@ -9,6 +9,8 @@
 //                            emptied when the run's first dump is written) before each key of the
 //                            script is handed to the program and once more when the run ends; the
 //                            format is in sim/screen_dump.h. Absent: no dumps
+//   screen_dump_pages = yes|no   also a dump each time the program shows a page (a full redraw:
+//                            the progress of an update), headed "--- page at N ms"; host build only
 //   identity_header = yes|no   E84Bh BX=5 answers with the running BIOS's header address
 //   header_offset = N        where that header lies in the flash; default: 64 bytes below its end
 //   identity_names = yes|no  E84Bh BX=0 answers with the two texts
@@ -88,8 +90,9 @@ struct MachineProfile {
     uint32_t mailboxAddress;
     uint16_t mailboxAcceptance;
     uint32_t flashSize;
-    char flashFile[ProfilePathSize];      // empty: the flash lives for one run
-    char screenDump[ProfilePathSize];     // empty: no screen dumps
+    char flashFile[ProfilePathSize];   // empty: the flash lives for one run
+    char screenDump[ProfilePathSize];  // empty: no screen dumps
+    uint8_t screenDumpPages;
     char setupPassword[ProfileTextSize];  // empty: no password required
     uint8_t passwordRefusalStatus;
     uint8_t passwordForm;

@@ -123,3 +123,10 @@ uint8_t FormatEndSeparator(uint32_t ms, char (&line)[SeparatorSize])
     writer.Text("--- end at ").Decimal(ms).Text(" ms\n");
     return uint8_t(writer.Finish());
 }
+
+uint8_t FormatPageSeparator(uint32_t ms, char (&line)[SeparatorSize])
+{
+    TextWriter<SeparatorSize> writer(line);
+    writer.Text("--- page at ").Decimal(ms).Text(" ms\n");
+    return uint8_t(writer.Finish());
+}

@@ -6,6 +6,7 @@
 //   --- key 3 F10 at 3500 ms      before key 3 of the script (counted from 1; named as a script
 //                                 writes it: Enter, "a", 0x2C1A) is handed over, virtual time then
 //   --- end at 5200 ms            or: the screen as the run ended
+//   --- page at 4100 ms           or (screen_dump_pages, host build): a page the program just showed
 //   25 lines of 80 characters     each cell's code page 437 character as the Unicode character it
 //                                 draws, in UTF-8 (0x00 as a blank, 0xFF as U+00A0); trailing blanks kept
 //   25 lines of 160 hex digits    each cell's attribute, two uppercase digits a cell
@@ -35,6 +36,8 @@ uint16_t FormatDumpLine(const uint8_t* cells, const ScreenCursor& cursor, uint8_
 
 uint8_t FormatKeySeparator(uint8_t number, uint16_t code, uint32_t ms, char (&line)[SeparatorSize]);
 uint8_t FormatEndSeparator(uint32_t ms, char (&line)[SeparatorSize]);
+// "--- page at 5200 ms": the program has just shown a page (host build, screen_dump_pages).
+uint8_t FormatPageSeparator(uint32_t ms, char (&line)[SeparatorSize]);
 
 // The Unicode code point of the character `code` draws in code page 437.
 uint16_t Cp437CodePoint(uint8_t code);

@@ -69,6 +69,8 @@ public:
     // The keyboard BIOS is about to hand key `number` of the script (from 1) to the program: the
     // moment a host that records the screen takes its dump.
     virtual void BeforeScriptedKey(uint8_t /*number*/, uint16_t /*code*/) {}
+    // The program chose the page on view.
+    virtual void AfterPageShown() {}
 
 protected:
     ~SimBus() = default;

@@ -132,6 +132,7 @@ void VideoModel::SelectPage(Registers& regs)
     if (!PageValid(regs, regs.a.l)) return;
     Record(regs);
     shownPage_ = regs.a.l;
+    bus_.AfterPageShown();
 }
 
 // A cursor past column 79 addresses the next row, as video memory is laid out.

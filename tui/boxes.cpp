@@ -26,8 +26,41 @@ enum : uint8_t { PasswordFieldCells = 32, VersionFieldCells = 5 };
 
 DialogItem ReadErrorLines[] = {{MsgCannotRead, 0, 0, 0, Centred}, {MsgCannotReadHint, 0, 0, 0, Centred}};
 DialogItem ContentErrorLines[] = {{MsgFileContentError, 0, 0, 0, Centred}, {MsgFileContentErrorHint, 0, 0, 0, Centred}};
-DialogItem FlashErrorLines[] = {{MsgFlashWriteFailure, 0, 0, 0, Centred}, {MsgTryAgain, 0, 0, 0, Centred}};
+DialogItem FlashErrorLines[] = {
+    {MsgFlashWriteFailure, 0, 0, 0, Centred},
+    {MsgOriginalRestored, 0, 0, 0, Centred},
+    {MsgTryAgain, 0, 0, 0, Centred},
+};
+DialogItem RecoveryFailedLines[] = {
+    {MsgFlashWriteFailure, 0, 0, 0, Centred},
+    {MsgOriginalNotRestored, 0, 0, 0, Centred},
+    {MsgDoNotPowerOff, 0, 0, 0, Centred},
+};
+DialogItem NothingWrittenLines[] = {
+    {MsgFlashWriteFailure, 0, 0, 0, Centred},
+    {MsgNothingWritten, 0, 0, 0, Centred},
+    {MsgTryAgain, 0, 0, 0, Centred},
+};
 DialogItem OlderBiosLines[] = {{MsgOlderImage, 0, 0, 0, Centred}, {MsgOlderImageEnd, 0, 0, 0, Centred}};
+DialogItem OlderRestoredLines[] = {
+    {MsgOlderImage, 0, 0, 0, Centred},
+    {MsgOlderImageEnd, 0, 0, 0, Centred},
+    {MsgOriginalRestored, 0, 0, 0, Centred},
+};
+DialogItem OlderNotRestoredLines[] = {
+    {MsgOlderImage, 0, 0, 0, Centred},
+    {MsgOlderImageEnd, 0, 0, 0, Centred},
+    {MsgOriginalNotRestored, 0, 0, 0, Centred},
+    {MsgDoNotPowerOff, 0, 0, 0, Centred},
+};
+DialogItem SavedBiosUnreadableLines[] = {
+    {MsgSavedBiosUnreadable, 0, 0, 0, Centred},
+    {MsgNothingWritten, 0, 0, 0, Centred},
+};
+DialogItem FlashUnreadableLines[] = {
+    {MsgCurrentBiosUnreadable, 0, 0, 0, Centred},
+    {MsgNothingWritten, 0, 0, 0, Centred},
+};
 DialogItem UpgradePathLines[] = {{MsgIncompatibleVersion, 0, 0, 0, Centred}, {MsgUpdateFirst, 0, 0, 0, Centred}};
 DialogItem KeyMismatchLines[] = {
     {MsgKeyMismatch1, 0, 0, 0, Centred}, {MsgKeyMismatch2, 0, 0, 0, Centred},
@@ -64,7 +97,13 @@ DialogItem HelpLines[] = {
 Dialog ReadErrorBox = Box(MsgError, MsgPressAnyKey, ReadErrorLines, Alarm);
 Dialog ContentErrorBox = Box(MsgError, MsgPressAnyKey, ContentErrorLines, Alarm);
 Dialog FlashErrorBox = Box(MsgError, MsgPressAnyKey, FlashErrorLines, Alarm);
+Dialog RecoveryFailedBox = Box(MsgError, MsgPressAnyKey, RecoveryFailedLines, Alarm);
+Dialog NothingWrittenBox = Box(MsgError, MsgPressAnyKey, NothingWrittenLines, Alarm);
 Dialog OlderBiosBox = Box(MsgError, MsgPressAnyKey, OlderBiosLines, Alarm);
+Dialog OlderRestoredBox = Box(MsgError, MsgPressAnyKey, OlderRestoredLines, Alarm);
+Dialog OlderNotRestoredBox = Box(MsgError, MsgPressAnyKey, OlderNotRestoredLines, Alarm);
+Dialog SavedBiosUnreadableBox = Box(MsgError, MsgPressAnyKey, SavedBiosUnreadableLines, Alarm);
+Dialog FlashUnreadableBox = Box(MsgError, MsgPressAnyKey, FlashUnreadableLines, Alarm);
 Dialog UpgradePathBox = Box(MsgError, MsgPressAnyKey, UpgradePathLines, Alarm);
 Dialog KeyMismatchBox = Box(MsgWarning, MsgContinueOrCancel, KeyMismatchLines, Alarm);
 Dialog OneWayBox = Box(MsgWarning, MsgContinueOrCancel, OneWayLines, Alarm);

@@ -5,8 +5,18 @@
 
 extern Dialog ReadErrorBox;
 extern Dialog ContentErrorBox;
+// A failed update's endings: the original restored, not restored, or never touched (the mailbox's
+// buffering pass failed).
 extern Dialog FlashErrorBox;
+extern Dialog RecoveryFailedBox;
+extern Dialog NothingWrittenBox;
+// Refused as older before anything was written, or after: then restored or not.
 extern Dialog OlderBiosBox;
+extern Dialog OlderRestoredBox;
+extern Dialog OlderNotRestoredBox;
+// The current BIOS could not be saved: its reads never agreed, or a read failed.
+extern Dialog SavedBiosUnreadableBox;
+extern Dialog FlashUnreadableBox;
 extern Dialog UpgradePathBox;
 extern Dialog KeyMismatchBox;
 extern Dialog OneWayBox;

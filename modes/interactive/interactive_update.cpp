@@ -77,11 +77,19 @@ void ShowSecondPass()
     Progress.wanted.percent = 0;
 }
 
+// The recovery says what it does: the bar that climbs again is the saved BIOS going back.
+void ShowRecovery()
+{
+    Progress.wanted.pass = MsgRestoringOriginal;
+    Progress.wanted.detailShown = true;
+    ShowPercentFromZero();
+}
+
 const UpdateReport ProgressReport = {
     .bankDone = ShowBankDone,
     .attemptStarting = ShowPercentFromZero,
     .secondPassStarting = ShowSecondPass,
-    .recoveryStarting = ShowPercentFromZero,
+    .recoveryStarting = ShowRecovery,
 };
 
 // A warning's answer. F1 means Help here as everywhere, never "go on": Help is shown over the
@@ -104,6 +112,12 @@ uint16_t Fail(Dialog& box)
     return KeyEsc;
 }
 
+// After the saved BIOS was written back: whether the read-back found it whole.
+uint16_t FailAfterRecovery(Dialog& restored, Dialog& notRestored)
+{
+    return Fail(OriginalRestored ? restored : notRestored);
+}
+
 // False when the update must not go on.
 bool LoadAndConfirm()
 {
@@ -122,8 +136,8 @@ bool LoadAndConfirm()
         if (KeyMismatch && AnswerWarning(KeyMismatchBox) == KeyEsc) return false;
         return !OneWay || AnswerWarning(OneWayBox) != KeyEsc;
     case LoadRefusedAsOlder: PopupDialog(OlderBiosBox, nullptr); return false;
-    case LoadSavedBiosUnreadable:
-    case LoadFlashUnreadable:
+    case LoadSavedBiosUnreadable: PopupDialog(SavedBiosUnreadableBox, nullptr); return false;
+    case LoadFlashUnreadable: PopupDialog(FlashUnreadableBox, nullptr); return false;
     case LoadFileUnreadable: PopupDialog(ContentErrorBox, nullptr); return false;
     }
     return false;
@@ -140,13 +154,16 @@ uint16_t RunUpdate()
     Progress.wanted.detailShown = !MailboxPresent;
     switch (ProgramImage(ProgressReport)) {
     case ProgrammingSucceeded: return KeyF10;
-    case ProgrammingRefusedAsOlder:
-    case ProgrammingRefusedAsOlderRecovered: return Fail(OlderBiosBox);
+    case ProgrammingRefusedAsOlder: return Fail(OlderBiosBox);
+    case ProgrammingRefusedAsOlderRecovered: return FailAfterRecovery(OlderRestoredBox, OlderNotRestoredBox);
     case ProgrammingMailboxRefused: return Fail(ContentErrorBox);
-    case ProgrammingSecondPassFailed:
-    case ProgrammingAttemptsFailed: break;
+    case ProgrammingSecondPassFailed: break;
+    case ProgrammingAttemptsFailed:
+        // The mailbox's first pass only buffers: three failed passes leave the flash untouched.
+        if (MailboxPresent) return Fail(NothingWrittenBox);
+        break;
     }
-    return Fail(FlashErrorBox);
+    return FailAfterRecovery(FlashErrorBox, RecoveryFailedBox);
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ bool LoadImageOnConsole()
         FailureEnd();
         return false;
     case LoadSavedBiosUnreadable: PrintMessageLine(MsgSavedBiosUnreadable); return false;
-    case LoadFlashUnreadable:
+    case LoadFlashUnreadable: PrintMessageLine(MsgCurrentBiosUnreadable); return false;
     case LoadFileUnreadable: ShowContentError(); return false;
     }
     return false;

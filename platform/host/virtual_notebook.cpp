@@ -188,6 +188,14 @@ void VirtualNotebook::BeforeScriptedKey(uint8_t number, uint16_t code)
     AppendScreenDump(separator);
 }
 
+void VirtualNotebook::AfterPageShown()
+{
+    if (!profile_.screenDumpPages) return;
+    char separator[SeparatorSize];
+    FormatPageSeparator(VirtualMs(), separator);
+    AppendScreenDump(separator);
+}
+
 void VirtualNotebook::DumpScreenAtEnd()
 {
     char separator[SeparatorSize];

@@ -48,6 +48,8 @@ public:
     void PowerDown(PowerDownKind kind) override { throw MachinePoweredDown{kind}; }
     // Appends a dump of the shown page to the profile's screen_dump file (sim/screen_dump.h).
     void BeforeScriptedKey(uint8_t number, uint16_t code) override;
+    // With screen_dump_pages, appends a dump of the page just shown.
+    void AfterPageShown() override;
 
     // Physical access as the program sees it: needs flat real mode above 64 KB; A20 from port 92h.
     uint8_t ProgramRead(uint32_t address);

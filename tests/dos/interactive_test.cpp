@@ -82,7 +82,22 @@ INSTANTIATE_TEST_SUITE_P(
                                0,
                                false},
                     ScreenCase{"SuccessfulUpdate", {}, "Enter F10 F10 Enter Enter Esc", "", 0, true},
-                    ScreenCase{"FailedUpdate", {"fail_write = 3 0x86"}, "Enter F10 F10 Enter Esc", "", 0, false}),
+                    ScreenCase{"FailedUpdate", {"fail_write = 3 0x86"}, "Enter F10 F10 Enter Esc", "", 0, false},
+                    ScreenCase{"HelpAtAWarning", {}, "Enter F10 F1 \"x\" Esc Esc", "", 0, false},
+                    ScreenCase{"OriginalNotReadBackWhole",
+                               {"corrupt_read_offset = 0x10000", "corrupt_read_passes = 3 4 5 6 7 8"},
+                               "Enter F10 F10 Enter Esc",
+                               "",
+                               0,
+                               false},
+                    ScreenCase{
+                        "CurrentBiosUnreadable", {"fail_read_pass = 2"}, "Enter F10 F10 Enter Esc", "", 0, false},
+                    ScreenCase{"MailboxBufferingFails",
+                               {"mailbox = yes", "fail_buffer = 5 0x86"},
+                               "Enter F10 F10 Enter Esc",
+                               "",
+                               0,
+                               false}),
     [](const testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"FileEndsBeforeTheHeaderFields", [](UpdateMachine& m) { m.image->fileLength = 0x1F000 + 13; },
                   CannotRead, 1},
         CheckCase{"SavingTheCurrentFlashFails", [](UpdateMachine& m) { m.profile = {"fail_read_pass = 1"}; },
-                  Reading + ContentError, 1},
+                  Reading + "Error: cannot read the current BIOS\r\n", 1},
         CheckCase{"FileOneByteShort", [](UpdateMachine& m) { m.image->fileLength = 0x20000 - 1; },
                   Reading + ContentError, 1},
         CheckCase{"FallbackNameLongerThanAFamily",

@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "tests/support/fixtures.h"
+#include "tests/support/golden.h"
 #include "tests/support/notebook.h"
 #include "tests/support/update_scenario.h"
 
@@ -235,23 +234,6 @@ TEST(PasswordBox, TheThirtyThirdCharacterBeepsAndBackspaceOnAFullFieldErasesInPl
 
 namespace {
 
-std::string Golden(const std::string& name)
-{
-    std::ifstream file(std::string(QUORIN_GOLDEN_DIR) + "/" + name + ".txt", std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-std::string DumpText(const ScreenDump& screen)
-{
-    std::string text;
-    for (const std::string& row : screen.rows) text += row + "\n";
-    for (const std::string& row : screen.attributes) text += row + "\n";
-    return text + "cursor " + std::to_string(screen.cursorRow) + " " + std::to_string(screen.cursorColumn) + " " +
-           (screen.cursorVisible ? "visible" : "hidden") + "\n";
-}
-
 // A handful of whole screens, cell by cell and attribute by attribute: the menu, the password box,
 // the refusal over it, the confirmation, and an error box.
 TEST(InteractiveScreens, MatchTheKeptDumps)
@@ -265,7 +247,7 @@ TEST(InteractiveScreens, MatchTheKeptDumps)
     const std::pair<size_t, const char*> kept[] = {
         {0, "menu"}, {1, "password_box_empty"}, {4, "invalid_password"}, {7, "confirm"}, {8, "flash_error"},
     };
-    for (const auto& [index, name] : kept) EXPECT_EQ(DumpText(result.screens[index]), Golden(name)) << name;
+    for (const auto& [index, name] : kept) ExpectGolden(result.screens[index], name);
 }
 
 // One full redraw per change of the percentage, not one per bank: 256 banks, 0% to 99%.

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tests/support/fixtures.h"
 #include "tests/support/update_scenario.h"
@@ -96,6 +97,56 @@ TEST(MailboxPass, TheBufferingBoxReplacesTheWarning)
     EXPECT_TRUE(error.Shows("Failure writing to flash device"));
     EXPECT_FALSE(error.Shows("F10=Continue, ESC=Cancel")) << "the warning's frame is gone";
     EXPECT_FALSE(error.Shows("STRONGLY RECOMMENDED"));
+}
+
+}  // namespace
+
+namespace {
+
+// Every page the program shows during a run, not only those before keys.
+std::vector<ScreenDump> PagesShown(UpdateMachine machine, const std::string& keys)
+{
+    machine.profile.insert(machine.profile.end(),
+                           {"screen_dump = SCREENS.TXT", "screen_dump_pages = yes", "keys = " + SpacedKeys(keys, 100)});
+    const UpdateResult result = RunUpdate(machine, {});
+    EXPECT_TRUE(result.run.exited) << result.run.fault;
+    std::vector<ScreenDump> pages;
+    for (const ScreenDump& screen : result.screens)
+        if (screen.separator.rfind("page at", 0) == 0) pages.push_back(screen);
+    return pages;
+}
+
+size_t CountShowing(const std::vector<ScreenDump>& pages, const std::string& text)
+{
+    size_t count = 0;
+    for (const ScreenDump& page : pages) count += page.Shows(text) ? 1 : 0;
+    return count;
+}
+
+// The recovery's progress says what climbs: the original BIOS going back, not another update.
+TEST(ProgressBox, TheRecoverySaysItRestoresTheOriginal)
+{
+    UpdateMachine machine;
+    machine.profile = {"cpu_vendor = AuthenticAMD", "fail_write = 3 0x86"};
+    const std::vector<ScreenDump> pages = PagesShown(machine, "Enter F10 Enter Esc");
+    ASSERT_FALSE(pages.empty());
+    EXPECT_GT(CountShowing(pages, "Restoring the original BIOS..."), 1u) << "from 0% up";
+    EXPECT_GT(CountShowing(pages, "Updating system BIOS..."), 1u) << "the attempts before it";
+}
+
+// The mailbox's first pass: the box with its second line hidden, 30 x 6 at row 10, column 25.
+TEST(ProgressBox, TheBufferingPassIsDrawnWithoutAPercentage)
+{
+    UpdateMachine machine;
+    machine.profile = {"cpu_vendor = AuthenticAMD", "mailbox = yes"};
+    const std::vector<ScreenDump> pages = PagesShown(machine, "Enter F10 Enter Enter Esc");
+    const ScreenDump* buffering = nullptr;
+    for (const ScreenDump& page : pages)
+        if (page.Shows("Buffering system BIOS...")) buffering = &page;
+    ASSERT_NE(buffering, nullptr) << "the first pass is drawn";
+    EXPECT_EQ(buffering->Text(10, 25, 1), "\u2552") << "the top left corner";
+    EXPECT_EQ(buffering->Text(15, 54, 1), "\u2518") << "the bottom right corner";
+    EXPECT_FALSE(buffering->Shows("%")) << "no percentage";
 }
 
 }  // namespace

@@ -48,12 +48,29 @@ std::vector<Record> ProgramRecords()
     };
     // A layout writes the edges into the box and the rows into its lines.
     const Record boxes[] = {
-        RECORD(ReadErrorBox), RECORD(ContentErrorBox),   RECORD(FlashErrorBox),
-        RECORD(OlderBiosBox), RECORD(UpgradePathBox),    RECORD(KeyMismatchBox),
-        RECORD(OneWayBox),    RECORD(AntiTheftBox),      RECORD(InvalidPasswordBox),
-        RECORD(PasswordBox),  RECORD(AcPowerBox),        RECORD(ProgressBox),
-        RECORD(ConfirmBox),   RECORD(UpdateCompleteBox), RECORD(RestartNoticeBox),
-        RECORD(PowerOffBox),  RECORD(HelpBox),
+        RECORD(ReadErrorBox),
+        RECORD(ContentErrorBox),
+        RECORD(FlashErrorBox),
+        RECORD(OlderBiosBox),
+        RECORD(UpgradePathBox),
+        RECORD(KeyMismatchBox),
+        RECORD(OneWayBox),
+        RECORD(AntiTheftBox),
+        RECORD(InvalidPasswordBox),
+        RECORD(PasswordBox),
+        RECORD(AcPowerBox),
+        RECORD(ProgressBox),
+        RECORD(ConfirmBox),
+        RECORD(UpdateCompleteBox),
+        RECORD(RestartNoticeBox),
+        RECORD(PowerOffBox),
+        RECORD(HelpBox),
+        RECORD(RecoveryFailedBox),
+        RECORD(NothingWrittenBox),
+        RECORD(OlderRestoredBox),
+        RECORD(OlderNotRestoredBox),
+        RECORD(SavedBiosUnreadableBox),
+        RECORD(FlashUnreadableBox),
     };
     for (const Record& box : boxes) {
         const Dialog& dialog = *static_cast<const Dialog*>(box.address);

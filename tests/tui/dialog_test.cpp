@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/messages.h"
 #include "platform/host/virtual_notebook.h"
 #include "tests/support/notebook.h"
 #include "tests/support/program_state.h"
@@ -29,8 +30,14 @@ TEST(LayoutDialog, EveryBoxHasTheSizeAndCornerItsTextsGive)
     const BoxCase cases[] = {
         {"ReadErrorBox", &ReadErrorBox, 53, 7, 9, 14},
         {"ContentErrorBox", &ContentErrorBox, 43, 7, 9, 19},
-        {"FlashErrorBox", &FlashErrorBox, 40, 7, 9, 20},
+        {"FlashErrorBox", &FlashErrorBox, 40, 8, 9, 20},
+        {"RecoveryFailedBox", &RecoveryFailedBox, 45, 8, 9, 18},
+        {"NothingWrittenBox", &NothingWrittenBox, 45, 8, 9, 18},
         {"OlderBiosBox", &OlderBiosBox, 51, 7, 9, 15},
+        {"OlderRestoredBox", &OlderRestoredBox, 51, 8, 9, 15},
+        {"OlderNotRestoredBox", &OlderNotRestoredBox, 51, 9, 8, 15},
+        {"SavedBiosUnreadableBox", &SavedBiosUnreadableBox, 57, 7, 9, 12},
+        {"FlashUnreadableBox", &FlashUnreadableBox, 45, 7, 9, 18},
         {"UpgradePathBox", &UpgradePathBox, 56, 7, 9, 12},
         {"KeyMismatchBox", &KeyMismatchBox, 66, 11, 7, 7},
         {"OneWayBox", &OneWayBox, 66, 7, 9, 7},
@@ -70,6 +77,13 @@ TEST(LayoutDialog, AHiddenLineTakesNoRow)
     EXPECT_EQ(ProgressBox.bottom - ProgressBox.top + 1, 6);
     EXPECT_EQ(ProgressBox.top, 10);
     EXPECT_EQ(ProgressBox.left, 26);
+    // The mailbox's buffering pass: its longer first line makes the box 30 wide.
+    ProgressBox.items[ProgressPassLine].text = MsgBufferingSystemBios;
+    LayoutDialog(ProgressBox);
+    EXPECT_EQ(ProgressBox.right - ProgressBox.left + 1, 30);
+    EXPECT_EQ(ProgressBox.bottom - ProgressBox.top + 1, 6);
+    EXPECT_EQ(ProgressBox.top, 10);
+    EXPECT_EQ(ProgressBox.left, 25);
 }
 
 TEST(LayoutDialog, PasswordFieldLiesBetweenItsBracketsAfterTheLabel)

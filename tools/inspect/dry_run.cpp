@@ -385,7 +385,7 @@ private:
         console_.clear();
         switch (outcome) {
         case LoadSavedBiosUnreadable: return;
-        case LoadFlashUnreadable:
+        case LoadFlashUnreadable: Row("loading", "a read of the running BIOS failed"); return;
         case LoadFileUnreadable: Row("loading", "the image could not be read whole"); return;
         case LoadReady:
         case LoadNeedsConsent:
