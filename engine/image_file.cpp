@@ -83,18 +83,50 @@ bool SameFamily(const uint8_t* a, const uint8_t* b)
     return true;
 }
 
-// The file's header as a line read of at most 31 bytes: nothing after a line feed counts.
-bool ReadFileHeader(int16_t file, uint8_t* header)
+// The header as a line of `read` bytes: nothing after a line feed counts.
+void CutAtLineFeed(uint8_t* header, int32_t read)
 {
-    if (!DosSeekFile(file, ImageIdentity.headerOffset)) return false;
-    const int32_t read = DosReadFile(file, header, HeaderReadLength);
-    if (read < HeaderFieldsLength) return false;
     for (int32_t i = 0; i < read; ++i) {
         if (header[i] != '\n') continue;
         for (int32_t j = i + 1; j < read; ++j) header[j] = 0;
         break;
     }
+}
+
+// The file's header as a line read of at most 31 bytes.
+bool ReadFileHeader(int16_t file, uint8_t* header)
+{
+    if (!DosSeekFile(file, ImageIdentity.headerOffset)) return false;
+    const int32_t read = DosReadFile(file, header, HeaderReadLength);
+    if (read < HeaderFieldsLength) return false;
+    CutAtLineFeed(header, read);
     return true;
+}
+
+// Without the tag the flashed BIOS would name no file, and no later update could find one.
+bool HeaderAccepted(const uint8_t* header)
+{
+    return HasSigTag(header) && SameFamily(header + SigFamilyOffset, ImageIdentity.runningHeader + SigFamilyOffset);
+}
+
+// The file may have changed since the check (another disk, a flaky read): what was staged must carry
+// the header the check accepted, with the version the user confirmed.
+bool StagedHeaderAsChecked()
+{
+    const uint32_t offset = ImageIdentity.headerOffset;
+    const uint32_t room = offset < ImageSize ? ImageSize - offset : 0;
+    const uint8_t read = uint8_t(room < HeaderReadLength ? room : uint32_t(HeaderReadLength));
+    if (read < HeaderFieldsLength) return false;
+    uint8_t header[SigHeaderSize] = {};
+    for (uint8_t i = 0; i < read; ++i) header[i] = ReadPhysByte(NewImageArea + offset + i);
+    CutAtLineFeed(header, read);
+    char version[VersionTextSize];
+    NormaliseVersion(header, version);
+    for (uint8_t i = 0; i < VersionTextSize; ++i) {
+        if (version[i] != ImageIdentity.newVersion[i]) return false;
+        if (version[i] == '\0') break;
+    }
+    return HeaderAccepted(header);
 }
 
 // The saved copy is all a recovery has: two reads must agree before it counts. A read that fails
@@ -138,9 +170,7 @@ bool CheckImageFile()
     bool usable = true;
     if (ImageIdentity.headerFound) {
         uint8_t header[SigHeaderSize] = {};
-        // Without the tag the flashed BIOS would name no file, and no later update could find one.
-        usable = ReadFileHeader(file, header) && HasSigTag(header) &&
-                 SameFamily(header + SigFamilyOffset, ImageIdentity.runningHeader + SigFamilyOffset);
+        usable = ReadFileHeader(file, header) && HeaderAccepted(header);
         if (usable) NormaliseVersion(header, ImageIdentity.newVersion);
     }
     CloseProgramFile(file);
@@ -157,6 +187,7 @@ LoadOutcome LoadImage()
     const bool staged = StageFileInNewImageArea(file, ImageSize);
     CloseProgramFile(file);
     if (!staged) return LoadFileUnreadable;
+    if (ImageIdentity.headerFound && !StagedHeaderAsChecked()) return LoadFileChanged;
     PrepareStagedImage(NewImageArea);
     if (AnalyseImage(NewImageArea)) return LoadReady;
     return OlderRefused ? LoadRefusedAsOlder : LoadNeedsConsent;

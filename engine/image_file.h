@@ -31,6 +31,7 @@ enum LoadOutcome : uint8_t {
     LoadSavedBiosUnreadable,  // no two reads of the current flash agreed: nothing may be written
     LoadFlashUnreadable,      // a read of the current flash failed
     LoadFileUnreadable,       // the file could not be opened or read whole
+    LoadFileChanged,          // the image read lacks the header the check accepted: another file now
 };
 
 // Asks the firmware which BIOS runs and names the image file after it, with `extension` (".BIN").

@@ -46,6 +46,9 @@ const ProfileKey ProfileKeys[] = {
     {"flash_file", Text, ProfilePathSize, FIELD(flashFile), 0, nullptr},
     {"screen_dump", Text, ProfilePathSize, FIELD(screenDump), 0, nullptr},
     {"screen_dump_pages", YesNo, 1, FIELD(screenDumpPages), 1, nullptr},
+    {"swap_file", Text, ProgramFileNameSize, FIELD(swapFile), 0, nullptr},
+    {"swap_file_with", Text, ProfilePathSize, FIELD(swapFileWith), 0, nullptr},
+    {"swap_file_open", Number, 1, FIELD(swapFileOpen), 0xFF, nullptr},
     {"setup_password", Text, ProfileTextSize, FIELD(setupPassword), 0, nullptr},
     {"password_refusal_status", Number, 1, FIELD(passwordRefusalStatus), 0xFF, nullptr},
     {"password_form", Choice, 1, FIELD(passwordForm), 1, PasswordFormNames},
@@ -299,6 +302,7 @@ void SetDefaultProfile(MachineProfile& profile)
     profile.failInfoStatus = 0x86;
     profile.corruptReadOffset = 0x20000;
     profile.cmosUpperF1 = 0x5A;
+    profile.swapFileOpen = 2;
 }
 
 bool ParseMachineProfile(const char* text, uint32_t length, MachineProfile& profile, ProfileError& error)

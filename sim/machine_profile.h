@@ -9,6 +9,9 @@
 //                            emptied when the run's first dump is written) before each key of the
 //                            script is handed to the program and once more when the run ends; the
 //                            format is in sim/screen_dump.h. Absent: no dumps
+//   swap_file = NAME, swap_file_with = OTHER, swap_file_open = N   from the Nth open of the
+//                            program's file NAME on (default 2: the one after the check), the program
+//                            reads the file OTHER instead: a disk changed between two reads; host build only
 //   screen_dump_pages = yes|no   also a dump each time the program shows a page (a full redraw:
 //                            the progress of an update), headed "--- page at N ms"; host build only
 //   identity_header = yes|no   E84Bh BX=5 answers with the running BIOS's header address
@@ -65,6 +68,7 @@ struct ScriptedKey {
 enum : uint8_t {
     ProfileTextSize = 33,
     ProfilePathSize = 96,
+    ProgramFileNameSize = 13,  // 8.3 and the terminator
     IdentityBufferSize = 80,
     IdentityTextSize = IdentityBufferSize - 1,
     ScriptedKeyLimit = 64,
@@ -93,6 +97,9 @@ struct MachineProfile {
     char flashFile[ProfilePathSize];   // empty: the flash lives for one run
     char screenDump[ProfilePathSize];  // empty: no screen dumps
     uint8_t screenDumpPages;
+    char swapFile[ProgramFileNameSize];
+    char swapFileWith[ProfilePathSize];
+    uint8_t swapFileOpen;
     char setupPassword[ProfileTextSize];  // empty: no password required
     uint8_t passwordRefusalStatus;
     uint8_t passwordForm;

@@ -139,6 +139,7 @@ bool LoadAndConfirm()
     case LoadSavedBiosUnreadable: PopupDialog(SavedBiosUnreadableBox, nullptr); return false;
     case LoadFlashUnreadable: PopupDialog(FlashUnreadableBox, nullptr); return false;
     case LoadFileUnreadable: PopupDialog(ContentErrorBox, nullptr); return false;
+    case LoadFileChanged: PopupDialog(ReadErrorBox, nullptr); return false;
     }
     return false;
 }

@@ -96,6 +96,7 @@ bool LoadImageOnConsole()
     case LoadSavedBiosUnreadable: PrintMessageLine(MsgSavedBiosUnreadable); return false;
     case LoadFlashUnreadable: PrintMessageLine(MsgCurrentBiosUnreadable); return false;
     case LoadFileUnreadable: ShowContentError(); return false;
+    case LoadFileChanged: PrintMessageLine(MsgCannotRead); return false;
     }
     return false;
 }

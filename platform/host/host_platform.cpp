@@ -1,4 +1,6 @@
 // The platform seam bound to the virtual notebook: every call lands in the notebook's models.
+#include <strings.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +21,7 @@ std::vector<void (*)()> AtExitRoutines;
 bool Exiting;
 uint8_t Port92BeforeFlatMode;
 std::vector<std::FILE*> OpenFiles;
+uint16_t SwapFileOpens;  // opens of the profile's swap_file so far
 
 std::FILE* FileOf(int16_t handle)
 {
@@ -52,6 +55,7 @@ void InstallNotebook(std::unique_ptr<VirtualNotebook> notebook, std::vector<std:
     Arguments = std::move(arguments);
     AtExitRoutines.clear();
     Exiting = false;
+    SwapFileOpens = 0;
 }
 
 void CaptureStdout(std::string* capture) { StdoutCapture = capture; }
@@ -191,9 +195,17 @@ void DosWriteStdout(const char* bytes, uint16_t count)
 }
 
 // DOS files are host files, named relative to the current directory.
+// The profile's swap_file: from its chosen open on, another file stands in for it.
+const char* FileToOpen(const char* name)
+{
+    const MachineProfile& profile = Notebook().Profile();
+    if (profile.swapFile[0] == '\0' || strcasecmp(name, profile.swapFile) != 0) return name;
+    return ++SwapFileOpens >= profile.swapFileOpen ? profile.swapFileWith : name;
+}
+
 int16_t DosOpenFile(const char* name)
 {
-    std::FILE* file = std::fopen(name, "rb");
+    std::FILE* file = std::fopen(FileToOpen(name), "rb");
     if (file == nullptr) return -1;
     for (size_t i = 0; i < OpenFiles.size(); ++i) {
         if (OpenFiles[i] == nullptr) {

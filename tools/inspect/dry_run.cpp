@@ -387,6 +387,7 @@ private:
         case LoadSavedBiosUnreadable: return;
         case LoadFlashUnreadable: Row("loading", "a read of the running BIOS failed"); return;
         case LoadFileUnreadable: Row("loading", "the image could not be read whole"); return;
+        case LoadFileChanged: Row("loading", "the image read then lacks the header the check accepted"); return;
         case LoadReady:
         case LoadNeedsConsent:
         case LoadRefusedAsOlder: break;
