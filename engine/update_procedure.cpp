@@ -40,7 +40,7 @@ bool WriteBankTrying(uint16_t bank, bool dataOmitted)
     return false;
 }
 
-// `programmed` records that the block path has changed the flash since the begin call.
+// `programmed` records that the flash has been changed since the begin call.
 FirstPassResult RunFirstPass(const UpdateReport& report, bool& programmed)
 {
     const UpdatePass pass = MailboxPresent ? PassBuffering : PassUpdating;
@@ -140,16 +140,23 @@ ProgrammingOutcome ProgramImage(const UpdateReport& report)
         if (firstPass == FirstPassFailed) continue;
         if (MailboxPresent) {
             if (MailboxReply != MailboxAcceptanceCode) return ProgrammingMailboxRefused;
-            if (RunSecondPass(report)) return ProgrammingSucceeded;
-            Notify(report.secondPassFailed);
-            RecoverSavedBios(report);
-            return ProgrammingSecondPassFailed;
+            programmed = true;
+            if (!RunSecondPass(report)) {
+                Notify(report.secondPassFailed);
+                RecoverSavedBios(report);
+                return ProgrammingSecondPassFailed;
+            }
         }
+        // A write may report success and store other bytes: only the read-back tells.
         if (VerifyFlash()) return ProgrammingSucceeded;
         Notify(report.verificationFailed);
+        if (MailboxPresent) MailboxCommand(MailboxBegin);
     }
-    // The mailbox's first pass only buffers: the flash is as it was.
-    if (MailboxPresent) MailboxCommand(MailboxEnd);
-    else RecoverSavedBios(report);
+    // The mailbox's first pass only buffers: unless a second pass ran, the flash is as it was.
+    if (MailboxPresent && !programmed) {
+        MailboxCommand(MailboxEnd);
+        return ProgrammingBufferingFailed;
+    }
+    RecoverSavedBios(report);
     return ProgrammingAttemptsFailed;
 }

@@ -27,7 +27,8 @@ enum ProgrammingOutcome : uint8_t {
     ProgrammingRefusedAsOlderRecovered,  // refused after banks were programmed: saved contents written back
     ProgrammingMailboxRefused,           // the buffered image was not accepted; nothing was programmed
     ProgrammingSecondPassFailed,         // a bank could not be programmed: saved contents written back
-    ProgrammingAttemptsFailed,           // three attempts failed; the block path wrote the saved contents back
+    ProgrammingAttemptsFailed,           // three attempts failed: saved contents written back
+    ProgrammingBufferingFailed,          // the mailbox never took the image whole; nothing was programmed
 };
 
 // After an outcome that wrote the saved contents back: whether the read-back found them whole.

@@ -96,16 +96,66 @@ void FirmwareModel::InformationCommand(Registers& regs, uint32_t block)
     Succeed(regs);
 }
 
-// A write or buffering command fails when `rule` names one of its banks, until it has failed `times` times.
-bool FirmwareModel::BankFaultStrikes(const BankFault& rule, uint16_t& count, uint32_t firstBank, uint32_t banks,
+// A write or buffering command fails when `rule` names one of its banks, once `after` of them went
+// well, until it has failed `times` times.
+bool FirmwareModel::BankFaultStrikes(const BankFault& rule, FaultCount& count, uint32_t firstBank, uint32_t banks,
                                      Registers& regs)
 {
     if (!rule.active || rule.bank < firstBank || rule.bank - firstBank >= banks) return false;
+    if (count.passed < rule.after) {
+        ++count.passed;
+        return false;
+    }
     if (rule.times != 0) {
-        if (count == rule.times) return false;
-        ++count;
+        if (count.struck == rule.times) return false;
+        ++count.struck;
     }
     Fail(regs, rule.status);
+    return true;
+}
+
+bool FirmwareModel::WriteFaultStrikes(uint32_t firstBank, uint32_t banks, Registers& regs)
+{
+    for (uint8_t i = 0; i < profile_.failWriteCount; ++i) {
+        if (BankFaultStrikes(profile_.failWrites[i], writeFaults_[i], firstBank, banks, regs)) return true;
+    }
+    return false;
+}
+
+bool FirmwareModel::LieStrikes(uint32_t bank)
+{
+    const LyingWrite& rule = profile_.lieWrite;
+    if (!rule.active || rule.bank != bank) return false;
+    if (rule.times != 0) {
+        if (lies_ == rule.times) return false;
+        ++lies_;
+    }
+    return true;
+}
+
+bool FirmwareModel::ProgramBanks(uint32_t firstBank, uint32_t banks, uint32_t source, bool fromStaging)
+{
+    enum : uint32_t { LieFlipOffset = 0x800 };
+    for (uint32_t bank = firstBank; bank < firstBank + banks; ++bank) {
+        const uint32_t offset = bank * FlashBankSize;
+        if (bank == profile_.powerLostAtBank) {
+            bus_.Record(LogEntry{LogPowerDown, 0, PowerDownLost, 0});
+            bus_.PowerDown(PowerDownLost);
+            return false;
+        }
+        const bool lies = LieStrikes(bank);
+        if (!lies || profile_.lieWrite.mode != LieOld) {
+            if (fromStaging) bus_.CopyStore(StagingStore, FlashStore, offset, FlashBankSize);
+            else bus_.CopyMemoryToStore(source + (bank - firstBank) * FlashBankSize, FlashStore, offset, FlashBankSize);
+        }
+        if (lies && profile_.lieWrite.mode == LieFlip) {
+            uint8_t byte = 0;
+            bus_.ReadStore(FlashStore, offset + LieFlipOffset, &byte, 1);
+            byte ^= 0x01;
+            bus_.WriteStore(FlashStore, offset + LieFlipOffset, &byte, 1);
+        }
+        if (bank == profile_.acLostAtBank) acLost_ = true;
+    }
     return true;
 }
 
@@ -158,7 +208,6 @@ void FirmwareModel::WriteCommand(Registers& regs, uint32_t block)
         Fail(regs, StatusOutOfRange);
         return;
     }
-    if (BankFaultStrikes(profile_.failWrite, failedWrites_, offset / FlashBankSize, size / FlashBankSize, regs)) return;
-    bus_.CopyMemoryToStore(buffer, FlashStore, offset, size);
-    Succeed(regs);
+    if (WriteFaultStrikes(offset / FlashBankSize, size / FlashBankSize, regs)) return;
+    if (ProgramBanks(offset / FlashBankSize, size / FlashBankSize, buffer, false)) Succeed(regs);
 }

@@ -90,7 +90,7 @@ void FirmwareModel::MailboxTake(Registers& regs)
         Fail(regs, StatusChecksumMismatch);
         return;
     }
-    if (BankFaultStrikes(profile_.failBuffer, failedBuffers_, bank, 1, regs)) return;
+    if (BankFaultStrikes(profile_.failBuffer, bufferFaults_, bank, 1, regs)) return;
     bus_.CopyMemoryToStore(data, StagingStore, bank * FlashBankSize, FlashBankSize);
     const uint8_t bit = uint8_t(1u << (bank % 8));
     if ((buffered_[bank / 8] & bit) == 0) ++bufferedBanks_;
@@ -113,7 +113,6 @@ void FirmwareModel::MailboxProgram(Registers& regs)
         Fail(regs, StatusChecksumMismatch);
         return;
     }
-    if (BankFaultStrikes(profile_.failWrite, failedWrites_, bank, 1, regs)) return;
-    bus_.CopyStore(StagingStore, FlashStore, bank * FlashBankSize, FlashBankSize);
-    Succeed(regs);
+    if (WriteFaultStrikes(bank, 1, regs)) return;
+    if (ProgramBanks(bank, 1, 0, true)) Succeed(regs);
 }

@@ -128,13 +128,20 @@ void FirmwareModel::VerifyPassword(Registers& regs)
     else Fail(regs, profile_.passwordRefusalStatus);
 }
 
+// The begin and end calls change nothing the model keeps; the profile may make them fail on their own.
 void FirmwareModel::FlashBegin(Registers& regs)
 {
     if ((regs.c.e >> 16) != 0) Fail(regs, StatusCallingConvention);
+    else if (profile_.failBegin) Fail(regs, StatusUnsupported);
     else Succeed(regs);
 }
 
-void FirmwareModel::FlashEnd(Registers& regs) { FlashBegin(regs); }
+void FirmwareModel::FlashEnd(Registers& regs)
+{
+    if ((regs.c.e >> 16) != 0) Fail(regs, StatusCallingConvention);
+    else if (profile_.failEnd) Fail(regs, StatusUnsupported);
+    else Succeed(regs);
+}
 
 void FirmwareModel::WritePreStep(Registers& regs)
 {
@@ -247,7 +254,7 @@ void FirmwareModel::PowerStatus(Registers& regs)
         Fail(regs, StatusUnsupported);
         return;
     }
-    regs.b.h = profile_.acLine;
+    regs.b.h = acLost_ ? 0 : profile_.acLine;
     regs.b.l = 0xFF;
     regs.c.l = 0xFF;
     Succeed(regs);

@@ -87,7 +87,19 @@ private:
     bool FlashCallValid(Registers& regs);
     bool MailboxCallValid(Registers& regs);
     bool MailboxHeaderValid(Registers& regs, uint32_t& bank, uint32_t& checksum, uint16_t& passwordLength);
-    bool BankFaultStrikes(const BankFault& rule, uint16_t& count, uint32_t firstBank, uint32_t banks, Registers& regs);
+    // How often a fault rule let its bank's write go well, and how often it struck.
+    struct FaultCount {
+        uint16_t passed;
+        uint16_t struck;
+    };
+    bool BankFaultStrikes(const BankFault& rule, FaultCount& count, uint32_t firstBank, uint32_t banks,
+                          Registers& regs);
+    // A fail_write rule that fails the write of banks [first, first + banks); it answers the call.
+    bool WriteFaultStrikes(uint32_t firstBank, uint32_t banks, Registers& regs);
+    bool LieStrikes(uint32_t bank);
+    // Programs banks [first, first + banks) from memory at `source` (or, fromStaging, from the
+    // staging store), as the faults of the profile let it: false when the power went first.
+    bool ProgramBanks(uint32_t firstBank, uint32_t banks, uint32_t source, bool fromStaging);
     void PowerDown(Registers& regs, PowerDownKind kind);
     uint32_t Read32(uint32_t address);
     bool CorruptsThisPass() const;
@@ -103,8 +115,10 @@ private:
     uint16_t cmosResets_ = 0;
     uint16_t readPass_ = 0;
     uint32_t lastCommandBlock_ = 0;
-    uint16_t failedWrites_ = 0;
-    uint16_t failedBuffers_ = 0;
+    FaultCount writeFaults_[WriteFaultLimit] = {};
+    FaultCount bufferFaults_ = {};
+    uint16_t lies_ = 0;
+    bool acLost_ = false;
     bool passOpen_ = false;
     uint16_t bufferedBanks_ = 0;
     uint8_t buffered_[MaxBanks / 8] = {};

@@ -3,6 +3,8 @@
 
 namespace {
 
+const char* const PowerDownNames[] = {"power ?", "power cycle", "power off", "power lost"};  // by PowerDownKind
+
 class LineWriter {
 public:
     explicit LineWriter(char (&line)[LogLineSize]) : line_(line) {}
@@ -124,7 +126,7 @@ uint8_t FormatLogLine(const LogEntry& entry, char (&text)[LogLineSize])
     case LogHookVector: line.Text("hook ").Hex(entry.a, 2); break;
     case LogWaitForever: line.Text("wait forever"); break;
     case LogKeyboard: DescribeKeyboard(entry, line); break;
-    case LogPowerDown: line.Text(entry.b == PowerDownCycle ? "power cycle" : "power off"); break;
+    case LogPowerDown: line.Text(PowerDownNames[entry.b % 4]); break;
     case LogOutput: line.Text("stdout ").Decimal(entry.a); break;
     case LogFlashCommand: DescribeFlashCommand(entry, line); break;
     case LogVideo: DescribeVideo(entry, line); break;

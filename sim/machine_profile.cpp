@@ -8,7 +8,19 @@
 
 namespace {
 
-enum ValueKind : uint8_t { Number, YesNo, Text, Region, Choice, FaultRule, PassList, FunctionList, Keys };
+enum ValueKind : uint8_t {
+    Number,
+    YesNo,
+    Text,
+    Region,
+    Choice,
+    FaultRule,
+    FaultRules,
+    LieRule,
+    PassList,
+    FunctionList,
+    Keys,
+};
 
 struct ProfileKey {
     const char* name;
@@ -63,8 +75,13 @@ const ProfileKey ProfileKeys[] = {
     {"dos_free_memory", Number, 4, FIELD(dosFreeMemory), 0xA0000, nullptr},
     {"fail_info_commands", Number, 2, FIELD(failInfoCommands), 0xFFFF, nullptr},
     {"fail_info_status", Number, 1, FIELD(failInfoStatus), 0xFF, nullptr},
-    {"fail_write", FaultRule, 0, FIELD(failWrite), 0, nullptr},
+    {"fail_write", FaultRules, 0, FIELD(failWrites), 0, nullptr},
     {"fail_buffer", FaultRule, 0, FIELD(failBuffer), 0, nullptr},
+    {"lie_write", LieRule, 0, FIELD(lieWrite), 0, nullptr},
+    {"fail_begin", YesNo, 1, FIELD(failBegin), 1, nullptr},
+    {"fail_end", YesNo, 1, FIELD(failEnd), 1, nullptr},
+    {"ac_lost_at_bank", Number, 2, FIELD(acLostAtBank), NoBank - 1, nullptr},
+    {"power_lost_at_bank", Number, 2, FIELD(powerLostAtBank), NoBank - 1, nullptr},
     {"corrupt_read_passes", PassList, 0, FIELD(corruptReadPasses), 0, nullptr},
     {"corrupt_read_offset", Number, 4, FIELD(corruptReadOffset), FlashSizeLimit, nullptr},
     {"fail_read_pass", Number, 2, FIELD(failReadPass), 0xFFFF, nullptr},
@@ -99,12 +116,43 @@ uint8_t ReadNumbers(Span value, uint32_t* numbers, uint8_t limit, uint32_t maxim
 
 const char* ApplyFaultRule(Span value, BankFault& rule)
 {
-    uint32_t numbers[3] = {0, 0, 0};
+    uint32_t numbers[4] = {0, 0, 0, 0};
     bool valid = false;
-    const uint8_t count = ReadNumbers(value, numbers, 3, 0xFFFF, valid);
-    if (!valid || count < 2 || numbers[1] > 0xFF) return "expected BANK STATUS [TIMES]";
-    rule = BankFault{uint16_t(numbers[0]), uint8_t(numbers[1]), 1, uint16_t(numbers[2])};
+    const uint8_t count = ReadNumbers(value, numbers, 4, 0xFFFF, valid);
+    if (!valid || count < 2 || numbers[1] > 0xFF) return "expected BANK STATUS [TIMES [AFTER]]";
+    rule = BankFault{uint16_t(numbers[0]), uint8_t(numbers[1]), 1, uint16_t(numbers[2]), uint16_t(numbers[3])};
     return nullptr;
+}
+
+// Each line adds a rule.
+const char* AddFaultRule(Span value, MachineProfile& profile)
+{
+    if (profile.failWriteCount == WriteFaultLimit) return "more than 4 fail_write rules";
+    const char* reason = ApplyFaultRule(value, profile.failWrites[profile.failWriteCount]);
+    if (reason == nullptr) ++profile.failWriteCount;
+    return reason;
+}
+
+// BANK flip|old [TIMES]
+const char* ApplyLieRule(Span value, LyingWrite& rule)
+{
+    static const char* const Modes[] = {"flip", "old"};  // by LieMode
+    const char* const usage = "expected BANK flip|old [TIMES]";
+    Span words = Trim(value);
+    uint32_t bank = 0, times = 0;
+    if (!ReadNumber(words, bank) || bank > 0xFFFF) return usage;
+    words = Trim(words);
+    Span mode = {words.begin, words.begin};
+    while (mode.end < words.end && !IsBlank(*mode.end)) ++mode.end;
+    words = Trim(Span{mode.end, words.end});
+    if (words.begin != words.end && (!ReadNumber(words, times) || times > 0xFFFF || words.begin != words.end))
+        return usage;
+    for (uint8_t i = 0; i < 2; ++i) {
+        if (!Equals(mode, Modes[i])) continue;
+        rule = LyingWrite{uint16_t(bank), i, 1, uint16_t(times)};
+        return nullptr;
+    }
+    return usage;
 }
 
 // Up to Limit numbers of 16 bits into `list` and `count`; with `zeroRefused`, a zero is refused for that reason.
@@ -169,6 +217,8 @@ const char* ApplyValue(const ProfileKey& key, Span value, MachineProfile& profil
         }
         return "not one of the names this key takes";
     case FaultRule: return ApplyFaultRule(value, *reinterpret_cast<BankFault*>(field));
+    case FaultRules: return AddFaultRule(value, profile);
+    case LieRule: return ApplyLieRule(value, *reinterpret_cast<LyingWrite*>(field));
     case PassList:
         return ApplyNumberList(value, profile.corruptReadPasses, profile.corruptReadPassCount,
                                "expected up to 8 pass numbers", "read passes count from 1");
@@ -228,7 +278,15 @@ bool CorruptOffsetInsideFlash(const MachineProfile& p)
 
 bool FailWriteBankInsideFlash(const MachineProfile& p)
 {
-    return !p.failWrite.active || p.failWrite.bank < p.flashSize / 4096;
+    for (uint8_t i = 0; i < p.failWriteCount; ++i) {
+        if (p.failWrites[i].bank >= p.flashSize / 4096) return false;
+    }
+    return true;
+}
+
+bool LieWriteBankInsideFlash(const MachineProfile& p)
+{
+    return !p.lieWrite.active || p.lieWrite.bank < p.flashSize / 4096;
 }
 bool FailBufferBankInsideFlash(const MachineProfile& p)
 {
@@ -254,6 +312,7 @@ const Agreement Agreements[] = {
      {"corrupt_read_passes", "corrupt_read_offset", "flash_size"}},
     {FailWriteBankInsideFlash, "fail_write names a bank beyond the flash", {"fail_write", "flash_size", nullptr}},
     {FailBufferBankInsideFlash, "fail_buffer names a bank beyond the flash", {"fail_buffer", "flash_size", nullptr}},
+    {LieWriteBankInsideFlash, "lie_write names a bank beyond the flash", {"lie_write", "flash_size", nullptr}},
 };
 
 uint32_t LastLineOf(const char* const* names, const uint32_t* keyLines)
@@ -303,6 +362,8 @@ void SetDefaultProfile(MachineProfile& profile)
     profile.corruptReadOffset = 0x20000;
     profile.cmosUpperF1 = 0x5A;
     profile.swapFileOpen = 2;
+    profile.acLostAtBank = NoBank;
+    profile.powerLostAtBank = NoBank;
 }
 
 bool ParseMachineProfile(const char* text, uint32_t length, MachineProfile& profile, ProfileError& error)

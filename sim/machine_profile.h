@@ -24,9 +24,19 @@
 //   password_refusal_status = N   AH with which E822h BL=06h refuses a wrong password
 //   password_form = cells|bytes   the one form in which this firmware takes the setup password, on
 //                            every path: two bytes a character (the second 0), or one byte a character
-//   fail_write = BANK STATUS [TIMES]   the write covering 4 KB bank BANK (block command 3 or mailbox
-//                            command 10h) fails with AH=STATUS the first TIMES times (absent or 0: always)
-//   fail_buffer = BANK STATUS [TIMES]  the same for mailbox command 5
+//   fail_write = BANK STATUS [TIMES [AFTER]]   the write covering 4 KB bank BANK (block command 3 or
+//                            mailbox command 10h) fails with AH=STATUS the first TIMES times (absent or
+//                            0: always), once AFTER writes of it have gone well (default 0); each line
+//                            adds a rule, at most 4
+//   fail_buffer = BANK STATUS [TIMES [AFTER]]  one such rule for mailbox command 5
+//   lie_write = BANK flip|old [TIMES]   the write of BANK answers success while the flash keeps other
+//                            bytes: one bit flipped at 800h into the bank, or the old bank; the first
+//                            TIMES writes of it (absent or 0: always)
+//   fail_begin = yes|no, fail_end = yes|no   the flash begin or end call (E822h BL=08h, 09h) fails
+//                            with 86h; the writes go on working
+//   ac_lost_at_bank = BANK   from the write of BANK on, the power status says battery
+//   power_lost_at_bank = BANK   the notebook loses power before it writes BANK: the run stops with
+//                            the flash as it then is
 //   corrupt_read_passes = N [N ...]    up to 8 read passes (counted from 1; a pass begins with each read
 //                            at flash offset 0) that deliver the byte at corrupt_read_offset changed:
 //                            XOR 1 + (pass mod 255), so no two bad reads agree
@@ -58,6 +68,17 @@ struct BankFault {
     uint8_t status;
     uint8_t active;
     uint16_t times;  // 0: every time
+    uint16_t after;  // writes of the bank that go well before the rule strikes
+};
+
+enum LieMode : uint8_t { LieFlip, LieOld };
+
+// A write of one bank that answers success while the flash keeps other bytes.
+struct LyingWrite {
+    uint16_t bank;
+    uint8_t mode;  // LieMode
+    uint8_t active;
+    uint16_t times;  // 0: every time
 };
 
 struct ScriptedKey {
@@ -69,6 +90,7 @@ enum : uint8_t {
     ProfileTextSize = 33,
     ProfilePathSize = 96,
     ProgramFileNameSize = 13,  // 8.3 and the terminator
+    WriteFaultLimit = 4,
     IdentityBufferSize = 80,
     IdentityTextSize = IdentityBufferSize - 1,
     ScriptedKeyLimit = 64,
@@ -79,6 +101,7 @@ enum : uint32_t {
     FlashSizeLimit = 0x1000000,
     HeaderOffsetNearEnd = 0xFFFFFFFF,  // the header lies 64 bytes below the end of the flash
 };
+enum : uint16_t { NoBank = 0xFFFF };
 
 struct MachineProfile {
     uint16_t boardId;
@@ -114,8 +137,14 @@ struct MachineProfile {
     uint32_t dosFreeMemory;     // bytes DOS can hand out in blocks
     uint16_t failInfoCommands;  // the first n information commands fail
     uint8_t failInfoStatus;
-    BankFault failWrite;
+    BankFault failWrites[WriteFaultLimit];
+    uint8_t failWriteCount;
     BankFault failBuffer;
+    LyingWrite lieWrite;
+    uint8_t failBegin;
+    uint8_t failEnd;
+    uint16_t acLostAtBank;     // NoBank: never
+    uint16_t powerLostAtBank;  // NoBank: never
     uint16_t corruptReadPasses[CorruptPassLimit];
     uint8_t corruptReadPassCount;
     uint32_t corruptReadOffset;

@@ -26,7 +26,8 @@ enum LogKind : uint8_t {
 // In b of a LogKeyboard entry: status found no key waiting, or a stuffed key was lost.
 enum : uint32_t { LogKeyNone = 0x10000 };
 
-enum PowerDownKind : uint8_t { PowerDownCycle = 1, PowerDownOff = 2 };
+// Asked of the firmware (cycle, off), or a fault of the machine's own (power lost mid-write).
+enum PowerDownKind : uint8_t { PowerDownCycle = 1, PowerDownOff = 2, PowerDownLost = 3 };
 
 struct LogEntry {
     uint8_t kind;

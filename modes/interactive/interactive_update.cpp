@@ -85,9 +85,17 @@ void ShowRecovery()
     ShowPercentFromZero();
 }
 
+// Each attempt starts with the first pass: the mailbox's buffers without a percentage.
+void ShowAttempt()
+{
+    Progress.wanted.pass = MailboxPresent ? MsgBufferingSystemBios : MsgUpdatingSystemBios;
+    Progress.wanted.detailShown = !MailboxPresent;
+    ShowPercentFromZero();
+}
+
 const UpdateReport ProgressReport = {
     .bankDone = ShowBankDone,
-    .attemptStarting = ShowPercentFromZero,
+    .attemptStarting = ShowAttempt,
     .secondPassStarting = ShowSecondPass,
     .recoveryStarting = ShowRecovery,
 };
@@ -150,19 +158,15 @@ uint16_t RunUpdate()
     Progress.wanted.pass = ProgressBox.items[ProgressPassLine].text;
     Progress.wanted.percent = 0;
     if (!LoadAndConfirm()) return KeyEsc;
-    Progress.wanted.pass = MailboxPresent ? MsgBufferingSystemBios : MsgUpdatingSystemBios;
     Progress.wanted.detail = MsgProgressPercent;
-    Progress.wanted.detailShown = !MailboxPresent;
     switch (ProgramImage(ProgressReport)) {
     case ProgrammingSucceeded: return KeyF10;
     case ProgrammingRefusedAsOlder: return Fail(OlderBiosBox);
     case ProgrammingRefusedAsOlderRecovered: return FailAfterRecovery(OlderRestoredBox, OlderNotRestoredBox);
     case ProgrammingMailboxRefused: return Fail(ContentErrorBox);
-    case ProgrammingSecondPassFailed: break;
-    case ProgrammingAttemptsFailed:
-        // The mailbox's first pass only buffers: three failed passes leave the flash untouched.
-        if (MailboxPresent) return Fail(NothingWrittenBox);
-        break;
+    case ProgrammingBufferingFailed: return Fail(NothingWrittenBox);
+    case ProgrammingSecondPassFailed:
+    case ProgrammingAttemptsFailed: break;
     }
     return FailAfterRecovery(FlashErrorBox, RecoveryFailedBox);
 }

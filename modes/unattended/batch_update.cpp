@@ -12,6 +12,7 @@
 #include "modes/unattended/console_checks.h"
 #include "modes/unattended/console_password.h"
 #include "modes/unattended/console_warnings.h"
+#include "modes/unattended/flash_not_whole.h"
 #include "platform/firmware.h"
 
 namespace {
@@ -26,7 +27,15 @@ void ShowBank(UpdatePass pass, uint16_t bank)
 void ShowUpdateFailed() { PrintMessagesAs("\n%s\n", MsgUpdateFailed); }
 void ShowLineEnd() { PrintText("\n"); }
 void ShowOlderImage() { PrintMessagesAs("\r%s\n%s\n", MsgOlderImage, MsgOlderImageEnd); }
-void ShowRecoveryEnded(bool restored) { PrintMessagesAs("\n%s\n", restored ? MsgOriginalRestored : MsgRecoveryFailed); }
+void ShowRecoveryEnded(bool restored)
+{
+    if (restored) {
+        PrintMessagesAs("\n%s\n", MsgOriginalRestored);
+        return;
+    }
+    PrintMessagesAs("\n%s\n%s\n", MsgRecoveryFailed, MsgDoNotPowerOff);
+    FlashNotWhole = true;
+}
 
 const UpdateReport BatchReport = {
     .bankStarting = ShowBank,
@@ -134,7 +143,8 @@ uint8_t RunBatchUpdate()
         return FailureEnd();
     case ProgrammingSecondPassFailed:
     case ProgrammingRefusedAsOlderRecovered:
-    case ProgrammingAttemptsFailed: break;
+    case ProgrammingAttemptsFailed:
+    case ProgrammingBufferingFailed: break;
     }
     EndFlashProgramming();
     return FailureEnd();

@@ -5,6 +5,7 @@
 #include "base/messages.h"
 #include "engine/microcode_programming.h"
 #include "modes/unattended/console_checks.h"
+#include "modes/unattended/flash_not_whole.h"
 
 namespace {
 
@@ -39,7 +40,10 @@ uint8_t RunMicrocodeUpdate()
     case MicrocodeAreaOutsideFlash: PrintMessageLine(MsgNewerMachinesOnly); break;
     case MicrocodeAreaUnreadable: PrintMessageLine(MsgSavedBiosUnreadable); break;
     case MicrocodeRestored: PrintMessagesAs("\n%s\n", MsgMicrocodeRestored); break;
-    case MicrocodeNotRestored: PrintMessagesAs("\n%s\n", MsgMicrocodeRecoveryFailed); break;
+    case MicrocodeNotRestored:
+        PrintMessagesAs("\n%s\n%s\n", MsgMicrocodeRecoveryFailed, MsgDoNotPowerOff);
+        FlashNotWhole = true;
+        break;
     }
     return 1;
 }

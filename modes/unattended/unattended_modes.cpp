@@ -6,9 +6,12 @@
 #include "modes/modes.h"
 #include "modes/power_down.h"
 #include "modes/unattended/batch_update.h"
+#include "modes/unattended/flash_not_whole.h"
 #include "modes/unattended/microcode_update.h"
 #include "platform/firmware.h"
 #include "platform/platform.h"
+
+bool FlashNotWhole;
 
 namespace {
 
@@ -35,7 +38,7 @@ void RunUnattendedModes()
         // A script must see that the reset it asked for did not happen, after /U or /M as well.
         status = 1;
     }
-    if (RunOptions.noExitToDos) {
+    if (RunOptions.noExitToDos && !FlashNotWhole) {
         ExitCleanup();
         PowerDown();
     }

@@ -98,7 +98,10 @@ NotebookAfterRun Snapshot(VirtualNotebook& notebook)
     return after;
 }
 
-const char* PowerDownName(PowerDownKind kind) { return kind == PowerDownCycle ? "cycle" : "off"; }
+const char* PowerDownName(PowerDownKind kind)
+{
+    return kind == PowerDownCycle ? "cycle" : kind == PowerDownOff ? "off" : "lost";
+}
 
 [[noreturn]] void RunChild(int fd, const MachineProfile& profile, const std::vector<std::string>& arguments,
                            const std::string& directory)

@@ -49,7 +49,7 @@ DosUpdateResult RunUpdateInDosbox(const UpdateMachine& machine, const std::strin
     }
     job.before = {simulator + " > FWSIM.TXT"};
     job.watchFile = "FWSIM.LOG";
-    job.stopTexts = {"power cycle", "power off", "fault: "};
+    job.stopTexts = {"power cycle", "power off", "power lost", "fault: "};
 
     DosUpdateResult result;
     result.dosbox = RunInDosbox(job);

@@ -13,7 +13,8 @@
 
 namespace {
 
-enum class FlashEnd { AsImage, AsBefore, WithMicrocode };
+// AsHost: neither, as the host build left it (a flash the program says is not whole, a power loss).
+enum class FlashEnd { AsImage, AsBefore, WithMicrocode, AsHost };
 
 struct DosCase {
     const char* name;
@@ -45,6 +46,7 @@ std::vector<uint8_t> ExpectedFlash(FlashEnd end, const UpdateResult& host)
     switch (end) {
     case FlashEnd::AsImage: return host.image;
     case FlashEnd::AsBefore: return host.flashBefore;
+    case FlashEnd::AsHost: return host.flashAfter;
     case FlashEnd::WithMicrocode: {
         std::vector<uint8_t> flash = host.flashBefore;
         std::copy(Microcode.begin(), Microcode.end(), flash.begin() + 0x10000);
@@ -211,7 +213,23 @@ INSTANTIATE_TEST_SUITE_P(
                     m.files = {{"MCU.BIN", Microcode}};
                     m.profile = {"fail_write = 32 0x86"};
                 },
-                "/M", "", 1, "", "Original Microcode restored", FlashEnd::AsBefore}),
+                "/M", "", 1, "", "Original Microcode restored", FlashEnd::AsBefore},
+        // A write that lies is seen by the mailbox's read-back too; the attempt after it goes well.
+        DosCase{"MailboxWriteThatLiesOnce",
+                [](UpdateMachine& m) {
+                    m.profile = {"mailbox = yes", "lie_write = 20 flip 1"};
+                },
+                "/U", "", 0, "", Updated, FlashEnd::AsImage},
+        // A bank that programs once and never again: the original cannot come back whole, and under
+        // /C the program returns to DOS instead of switching the machine off.
+        DosCase{"RecoveryThatCannotFinishDoesNotPowerOff",
+                [](UpdateMachine& m) {
+                    m.profile = {"fail_write = 5 0x86 0 1", "fail_write = 20 0x86"};
+                },
+                "/U /C", "Enter", 1, "",
+                "Error: failed to recover original BIOS\r\nDo not power off: run the update again", FlashEnd::AsHost},
+        DosCase{"PowerLostMidWrite", [](UpdateMachine& m) { m.profile = {"power_lost_at_bank = 12"}; }, "/U", "", -1,
+                "lost", "\rUpdating bank 0", FlashEnd::AsHost}),
     [](const testing::TestParamInfo<DosCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<WriteFaultCase>& info) { return std::string(info.param.name); });
 // clang-format on
 
-TEST(BatchUpdate, MailboxPathBuffersThenUpdatesWithoutVerification)
+TEST(BatchUpdate, MailboxPathBuffersUpdatesThenReadsBack)
 {
     UpdateMachine machine;
     machine.profile = {"mailbox = yes", "region4 = 0x18000 0x4000"};
@@ -221,20 +221,20 @@ TEST(BatchUpdate, MailboxPathBuffersThenUpdatesWithoutVerification)
     EXPECT_EQ(result.run.output, Reading + BankLines("Buffering bank", SmallBanks) +
                                      BankLines("Updating bank", SmallBanks) + SuccessText("68ABC.BIN", "F.20"));
     EXPECT_TRUE(SameBytes(result.flashAfter, result.image)) << "the mailbox firmware programs the file's logo area";
-    EXPECT_EQ(CallSummary(result.run),
-              After(StartUpCalls, {
-                                      "int15 E84B ebx=00000005",
-                                      "int15 E822 ebx=00000006",
-                                      "int15 E84B ebx=00000005",
-                                      "flash read x4",  // saving the current flash, read twice: the only reads
-                                      "int15 E863 ebx=00000001",
-                                      "int15 E822 ebx=00000008",
-                                      "int15 E863 ebx=00000005 x32",
-                                      "int15 E863 ebx=00000010 x32",
-                                      "int15 E822 ebx=00000009",
-                                      "int15 E863 ebx=00000002",  // at exit
-                                      "exit 0",
-                                  }));
+    EXPECT_EQ(CallSummary(result.run), After(StartUpCalls, {
+                                                               "int15 E84B ebx=00000005",
+                                                               "int15 E822 ebx=00000006",
+                                                               "int15 E84B ebx=00000005",
+                                                               "flash read x4",  // saving the current flash, read twice
+                                                               "int15 E863 ebx=00000001",
+                                                               "int15 E822 ebx=00000008",
+                                                               "int15 E863 ebx=00000005 x32",
+                                                               "int15 E863 ebx=00000010 x32",
+                                                               "flash read x2",  // the read-back: a write may lie
+                                                               "int15 E822 ebx=00000009",
+                                                               "int15 E863 ebx=00000002",  // at exit
+                                                               "exit 0",
+                                                           }));
 }
 
 TEST(BatchUpdate, MailboxReplyOtherThanTheAcceptanceCodeStopsBeforeTheSecondPass)

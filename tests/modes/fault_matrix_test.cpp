@@ -1,5 +1,8 @@
 // The promise under every injected fault: the flash ends as the new image (outside what the
-// program keeps) or as it was, and the exit code is 0 exactly when it is the new image.
+// program keeps) or as it was, and the run says which: the exit code is 0 exactly when it is the new
+// image, or the full screen's last box says so. Where a fault leaves nothing that can make the flash
+// whole, the run says plainly that the original could not be restored, exits 1 and does not switch
+// the machine off.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,11 +13,12 @@
 
 namespace {
 
-enum class Road { BlockUpdate, BlockUpdateThenReset, MailboxUpdate, Microcode };
+enum class Road { BlockUpdate, BlockUpdateThenReset, BlockUpdatePowerCycle, MailboxUpdate, Microcode, FullScreen };
 
 const uint32_t SmallBanks = 32;
 const uint32_t LogoStart = 0x18000, LogoSize = 0x4000;  // kept from the old flash on the block path
 const uint32_t MicrocodeStart = 0x10000, MicrocodeSize = 0x20000;
+const uint32_t MarkerOffset = 0x8000;  // where the one-way image of the marker rows carries it
 
 struct RoadSetup {
     Road road;
@@ -26,11 +30,25 @@ struct RoadSetup {
 const RoadSetup Roads[] = {
     {Road::BlockUpdate, "Block", {"/u"}, {"region4 = 0x18000 0x4000"}},
     {Road::BlockUpdateThenReset, "BlockThenReset", {"/u", "/x"}, {}},
+    // The alarm after a failure waits for a key.
+    {Road::BlockUpdatePowerCycle, "BlockPowerCycle", {"/u", "/c"}, {"keys = Enter"}},
     {Road::MailboxUpdate, "Mailbox", {"/u"}, {"mailbox = yes"}},
     {Road::Microcode, "Microcode", {"/m"}, {}},
+    {Road::FullScreen, "FullScreen", {}, {"cpu_vendor = AuthenticAMD"}},
+    {Road::FullScreen, "FullScreenMailbox", {}, {"cpu_vendor = AuthenticAMD", "mailbox = yes"}},
 };
 
-UpdateMachine MachineFor(const RoadSetup& setup, const std::vector<std::string>& faults)
+const RoadSetup& RoadNamed(const std::string& name)
+{
+    for (const RoadSetup& road : Roads)
+        if (road.name == name) return road;
+    throw std::invalid_argument("no road " + name);
+}
+
+// The image of a row: plain, or one that carries the one-way marker (its warning answered).
+enum class Image { Plain, OneWay };
+
+UpdateMachine MachineFor(const RoadSetup& setup, const std::vector<std::string>& faults, Image image)
 {
     UpdateMachine machine;
     machine.profile = setup.profile;
@@ -40,6 +58,17 @@ UpdateMachine MachineFor(const RoadSetup& setup, const std::vector<std::string>&
         machine.running.headerOffset = 0x3F000;
         machine.image.reset();
         machine.files = {{"MCU.BIN", MicrocodeFile(MicrocodeSize, 4)}};
+    }
+    if (image == Image::OneWay) {
+        machine.image->marker = {MarkerPlace::At8000, 0x0001};
+        machine.profile.push_back("one_way_query = suppress");  // the console asks nothing then
+    }
+    if (setup.road == Road::FullScreen) {
+        // The confirmation, the one-way box when there is one, then any key for each box until Esc.
+        machine.profile.push_back("screen_dump = SCREENS.TXT");
+        machine.profile.push_back(
+            "keys = " +
+            SpacedKeys(image == Image::OneWay ? "Enter F10 F10 Esc Esc Esc" : "Enter F10 Esc Esc Esc", 100));
     }
     return machine;
 }
@@ -58,21 +87,90 @@ std::vector<uint8_t> NewFlash(const RoadSetup& setup, const UpdateMachine& machi
     }
 }
 
-// One run against the promise; the text says what broke it, empty when it held.
-std::string Broken(const RoadSetup& setup, const std::vector<std::string>& faults)
+// The original, with the one-way image's four marker bytes: the recovery writes them back too, so
+// that the machine cannot go back below a one-way image it once took.
+std::vector<uint8_t> OriginalFlash(const UpdateResult& result, Image image)
 {
-    const UpdateMachine machine = MachineFor(setup, faults);
+    if (image == Image::Plain) return result.flashBefore;
+    return WithRange(result.flashBefore, result.image, MarkerOffset, 4);
+}
+
+bool Said(const UpdateResult& result, const std::string& text)
+{
+    if (result.run.output.find(text) != std::string::npos) return true;
+    for (const ScreenDump& screen : result.screens)
+        if (screen.Shows(text)) return true;
+    return false;
+}
+
+enum class Ending { New, Original, NotWhole };
+
+// What the run said of the flash, or why it said nothing one can trust.
+std::string Mismatch(const RoadSetup& setup, const UpdateResult& result, Ending ending)
+{
+    const QuorinRun& run = result.run;
+    // When its read-backs never come back whole the program cannot tell the original is back and
+    // says so, also if the flash was whole after all: a false alarm is safe, a false "done" is not.
+    const bool notWholeSaid = Said(result, "could not be restored") || Said(result, "failed to recover original");
+    if (notWholeSaid && ending != Ending::New) {
+        if (!run.exited) return "the machine went down (" + run.powerDown + run.fault + ") over a flash not whole";
+        if (setup.road != Road::FullScreen && run.exitCode != 1) return "exit code " + std::to_string(run.exitCode);
+        return Said(result, "Do not power off") ? "" : "it does not say not to power off";
+    }
+    if (notWholeSaid) return "it says the original is not back";
+    if (ending == Ending::NotWhole) return "it does not say the original is not back";
+    if (setup.road == Road::FullScreen) {
+        if (!run.exited || run.exitCode != 0) return "the full screen did not end with 0: " + run.fault;
+        const bool completeShown = Said(result, "Update complete");
+        return completeShown == (ending == Ending::New) ? "" : "the boxes say otherwise";
+    }
+    if (setup.road == Road::BlockUpdatePowerCycle) {
+        if (run.powerDown != "cycle") return "no power cycle: " + run.fault;
+        const bool alarm = run.output.find('\a') != std::string::npos;
+        return alarm == (ending == Ending::Original) ? "" : "the alarm says otherwise";
+    }
+    if (!run.exited) return "did not exit: " + run.fault;
+    return (run.exitCode == 0) == (ending == Ending::New) ? "" : "exit code " + std::to_string(run.exitCode);
+}
+
+// One run against the promise; the text says what broke it, empty when it held.
+std::string Broken(const RoadSetup& setup, const std::vector<std::string>& faults, Image image = Image::Plain)
+{
+    const UpdateMachine machine = MachineFor(setup, faults, image);
     const UpdateResult result = RunUpdate(machine, setup.arguments);
     std::ostringstream what;
+    what << setup.name << ": ";
     for (const std::string& fault : faults) what << fault << "; ";
-    if (!result.run.exited) return what.str() + "did not exit: " + result.run.fault;
     const bool isNew = result.flashAfter == NewFlash(setup, machine, result);
-    const bool isOld = result.flashAfter == result.flashBefore;
-    if (!isNew && !isOld) return what.str() + "the flash is neither the new image nor the original";
-    if ((result.run.exitCode == 0) != isNew)
-        return what.str() + "exit code " + std::to_string(result.run.exitCode) + " with the " +
-               (isNew ? "new" : "original") + " flash";
-    return "";
+    const bool isOld = result.flashAfter == OriginalFlash(result, image);
+    const Ending ending = isNew ? Ending::New : isOld ? Ending::Original : Ending::NotWhole;
+    const std::string mismatch = Mismatch(setup, result, ending);
+    if (mismatch.empty()) return "";
+    const char* flash = isNew ? "the new flash" : isOld ? "the original flash" : "a flash neither new nor original";
+    return what.str() + mismatch + ", with " + flash;
+}
+
+std::string Fault(const char* key, uint32_t bank, const std::string& rest)
+{
+    return std::string(key) + " = " + std::to_string(bank) + " " + rest;
+}
+
+std::string Hex(uint8_t status)
+{
+    std::ostringstream text;
+    text << "0x" << std::hex << int(status);
+    return text.str();
+}
+
+// Every bank of the flash, or of the microcode area and its neighbours.
+std::vector<uint32_t> BanksOf(const RoadSetup& road)
+{
+    const bool microcode = road.road == Road::Microcode;
+    const uint32_t first = microcode ? MicrocodeStart / 0x1000 - 1 : 0;
+    const uint32_t last = microcode ? (MicrocodeStart + MicrocodeSize) / 0x1000 : SmallBanks - 1;
+    std::vector<uint32_t> banks;
+    for (uint32_t bank = first; bank <= last; ++bank) banks.push_back(bank);
+    return banks;
 }
 
 struct WriteFaultCell {
@@ -96,8 +194,9 @@ std::vector<WriteFaultCell> WriteFaultCells()
 {
     std::vector<WriteFaultCell> cells;
     for (const RoadSetup& road : Roads) {
+        const bool mailbox = std::find(road.profile.begin(), road.profile.end(), "mailbox = yes") != road.profile.end();
         for (const char* key : {"fail_write", "fail_buffer"}) {
-            if (std::string(key) == "fail_buffer" && road.road != Road::MailboxUpdate) continue;
+            if (std::string(key) == "fail_buffer" && !mailbox) continue;
             for (uint8_t status : {0x86, 0x58, 0x59})
                 for (uint16_t times : {1, 0}) cells.push_back(WriteFaultCell{&road, key, status, times});
         }
@@ -107,18 +206,11 @@ std::vector<WriteFaultCell> WriteFaultCells()
 
 class WriteFaultMatrix : public testing::TestWithParam<WriteFaultCell> {};
 
-// Every bank of the flash, or of the microcode area and its neighbours.
 TEST_P(WriteFaultMatrix, EveryBankKeepsThePromise)
 {
     const WriteFaultCell& c = GetParam();
-    const bool microcode = c.road->road == Road::Microcode;
-    const uint32_t first = microcode ? MicrocodeStart / 0x1000 - 1 : 0;
-    const uint32_t last = microcode ? (MicrocodeStart + MicrocodeSize) / 0x1000 : SmallBanks - 1;
-    for (uint32_t bank = first; bank <= last; ++bank) {
-        std::ostringstream fault;
-        fault << c.key << " = " << bank << " 0x" << std::hex << int(c.status) << std::dec << " " << c.times;
-        EXPECT_EQ(Broken(*c.road, {fault.str()}), "");
-    }
+    for (uint32_t bank : BanksOf(*c.road))
+        EXPECT_EQ(Broken(*c.road, {Fault(c.key, bank, Hex(c.status) + " " + std::to_string(c.times))}), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cells, WriteFaultMatrix, testing::ValuesIn(WriteFaultCells()),
@@ -149,8 +241,102 @@ TEST_P(ReadFaultMatrix, EveryBadReadKeepsThePromise)
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Roads, ReadFaultMatrix,
-                         testing::Values(ReadFaultCell{&Roads[0]}, ReadFaultCell{&Roads[1]}, ReadFaultCell{&Roads[2]}),
+                         testing::Values(ReadFaultCell{&Roads[0]}, ReadFaultCell{&Roads[1]}, ReadFaultCell{&Roads[3]},
+                                         ReadFaultCell{&Roads[5]}, ReadFaultCell{&Roads[6]}),
                          [](const testing::TestParamInfo<ReadFaultCell>& info) { return std::string(info.param.road->name); });
 // clang-format on
+
+// Writes that answer success while the flash keeps other bytes. Only a read-back can see them, and
+// verification compares regions 2 and beyond: region 1 (banks 0-15 here) and the logo area are the
+// firmware's own and never compared, so a lie there is not seen by design; the rows leave them out.
+struct LieCell {
+    const RoadSetup* road;
+    const char* mode;
+    uint16_t times;
+};
+
+std::string LieName(const LieCell& c)
+{
+    return std::string(c.road->name) + (std::string(c.mode) == "flip" ? "Flip" : "Old") +
+           (c.times == 0 ? "Always" : "Once");
+}
+
+void PrintTo(const LieCell& c, std::ostream* out) { *out << LieName(c); }
+
+std::vector<LieCell> LieCells()
+{
+    std::vector<LieCell> cells;
+    for (const char* road : {"Block", "BlockPowerCycle", "Mailbox", "FullScreen", "FullScreenMailbox"})
+        for (const char* mode : {"flip", "old"})
+            for (uint16_t times : {1, 0}) cells.push_back(LieCell{&RoadNamed(road), mode, times});
+    return cells;
+}
+
+class LyingWriteMatrix : public testing::TestWithParam<LieCell> {};
+
+TEST_P(LyingWriteMatrix, EveryComparedBankKeepsThePromise)
+{
+    const LieCell& c = GetParam();
+    const bool logo = c.road->road == Road::BlockUpdate;
+    for (uint32_t bank = 16; bank < SmallBanks; ++bank) {
+        if (logo && bank >= LogoStart / 0x1000 && bank < (LogoStart + LogoSize) / 0x1000) continue;
+        EXPECT_EQ(Broken(*c.road, {Fault("lie_write", bank, std::string(c.mode) + " " + std::to_string(c.times))}), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, LyingWriteMatrix, testing::ValuesIn(LieCells()),
+                         [](const testing::TestParamInfo<LieCell>& info) { return LieName(info.param); });
+
+// Several failing banks, and a bank that programs during the update but not during the recovery:
+// then nothing can make the flash whole, and the run must say so without switching the machine off.
+struct ManyFaultsCase {
+    const char* name;
+    std::vector<std::string> faults;
+};
+
+void PrintTo(const ManyFaultsCase& c, std::ostream* out) { *out << c.name; }
+
+class ManyFaults : public testing::TestWithParam<ManyFaultsCase> {};
+
+TEST_P(ManyFaults, KeepThePromiseOnEveryRoad)
+{
+    for (const char* road :
+         {"Block", "BlockThenReset", "BlockPowerCycle", "Mailbox", "FullScreen", "FullScreenMailbox"})
+        EXPECT_EQ(Broken(RoadNamed(road), GetParam().faults), "");
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ManyFaults,
+    testing::Values(
+        ManyFaultsCase{"TwoBanksOnceEach", {"fail_write = 3 0x86 1", "fail_write = 20 0x86 1"}},
+        ManyFaultsCase{"TwoBanksAlways", {"fail_write = 3 0x86", "fail_write = 20 0x86"}},
+        ManyFaultsCase{"FourBanks", {"fail_write = 1 0x86 2", "fail_write = 9 0x86 1", "fail_write = 17 0x86 1",
+                                     "fail_write = 30 0x86 1"}},
+        // Bank 5 programs once, bank 20 never: the recovery cannot write bank 5 back.
+        ManyFaultsCase{"BankFailsOnlyInTheRecovery", {"fail_write = 5 0x86 0 1", "fail_write = 20 0x86"}},
+        ManyFaultsCase{"LastBankFailsOnlyInTheRecovery", {"fail_write = 31 0x86 0 1", "corrupt_read_passes = 3 4 5",
+                                                          "corrupt_read_offset = 0x14000"}},
+        ManyFaultsCase{"FlashBeginFails", {"fail_begin = yes"}},
+        ManyFaultsCase{"FlashEndFails", {"fail_end = yes"}},
+        ManyFaultsCase{"BeginAndEndFailWithABadBank", {"fail_begin = yes", "fail_end = yes", "fail_write = 7 0x86"}},
+        ManyFaultsCase{"AcLostEarly", {"ac_lost_at_bank = 2"}},
+        ManyFaultsCase{"AcLostLate", {"ac_lost_at_bank = 30"}},
+        ManyFaultsCase{"AcLostThenABadBank", {"ac_lost_at_bank = 2", "fail_write = 25 0x86"}}),
+    [](const testing::TestParamInfo<ManyFaultsCase>& info) { return std::string(info.param.name); });
+// clang-format on
+
+// A one-way image whose update fails: the flash comes back as the original with the image's marker.
+TEST(OneWayImageMatrix, FailuresEndWithTheOriginalAndTheMarker)
+{
+    for (const char* road : {"Block", "BlockPowerCycle", "Mailbox", "FullScreen", "FullScreenMailbox"}) {
+        for (uint32_t bank : {0u, 8u, 16u, 31u})
+            EXPECT_EQ(Broken(RoadNamed(road), {Fault("fail_write", bank, "0x86")}, Image::OneWay), "");
+        EXPECT_EQ(Broken(RoadNamed(road), {"fail_write = 12 0x86 1"}, Image::OneWay), "");
+        EXPECT_EQ(
+            Broken(RoadNamed(road), {"corrupt_read_passes = 3 4 5", "corrupt_read_offset = 0x14000"}, Image::OneWay),
+            "");
+    }
+}
 
 }  // namespace

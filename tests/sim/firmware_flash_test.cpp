@@ -260,6 +260,8 @@ TEST(FlashWriteCommand, FailsForTheNamedBankAsOftenAsTheProfileSays)
         {"5 0x20 1", 0x04000, 0x01000, {0x00, 0x00}},              // bank 4 alone is not covered
         {"5 0x20 1", 0x06000, 0x01000, {0x00}},
         {"16 0x20 1", 0x00000, 0x10000, {0x00}},
+        {"5 0x86 0 1", 0x05000, 0x01000, {0x00, 0x86, 0x86}},       // programs once, then never again
+        {"5 0x86 1 2", 0x05000, 0x01000, {0x00, 0x00, 0x86, 0x00}},
     };
     // clang-format on
     for (const auto& c : cases) {
@@ -277,6 +279,70 @@ TEST(FlashWriteCommand, FailsForTheNamedBankAsOftenAsTheProfileSays)
             EXPECT_EQ(Slice(Notebook().Flash(), c.offset, c.size) == data, programmed)
                 << c.rule << " attempt " << attempt << ": a failed write programs nothing";
         }
+    }
+}
+
+// A write that answers success while the flash keeps other bytes: one bit flipped, or the old bank.
+TEST(FlashWriteCommand, LiesAboutTheNamedBankAsOftenAsTheProfileSays)
+{
+    const std::vector<uint8_t> before = Pattern(FlashSize, 7);
+    const std::vector<uint8_t> data = Pattern(0x1000, 8);
+    for (const char* mode : {"flip", "old"}) {
+        InstallTestNotebook({std::string("lie_write = 5 ") + mode + " 1"});
+        Notebook().Flash() = before;
+        PutMemory(Conventional, data);
+        EXPECT_EQ(Issue(Block{3, Conventional, 0x5000, 0x1000}).a.h, 0) << mode << ": success is answered";
+        std::vector<uint8_t> kept = data;
+        kept[0x800] ^= 1;
+        EXPECT_EQ(Slice(Notebook().Flash(), 0x5000, 0x1000),
+                  std::string(mode) == "flip" ? kept : Slice(before, 0x5000, 0x1000))
+            << mode;
+        EXPECT_EQ(Issue(Block{3, Conventional, 0x5000, 0x1000}).a.h, 0);
+        EXPECT_EQ(Slice(Notebook().Flash(), 0x5000, 0x1000), data) << mode << ": it lied once";
+    }
+}
+
+// The power goes before the named bank: the banks before it are written, the rest is as it was.
+TEST(FlashWriteCommand, StopsTheMachineBeforeTheBankWhereThePowerGoes)
+{
+    InstallTestNotebook({"power_lost_at_bank = 3"});
+    const std::vector<uint8_t> before = Pattern(FlashSize, 7);
+    Notebook().Flash() = before;
+    const std::vector<uint8_t> data = Pattern(0x10000, 8);
+    PutMemory(Conventional, data);
+    bool lost = false;
+    try {
+        Issue(Block{3, Conventional, 0, 0x10000});
+    } catch (const MachinePoweredDown& down) {
+        lost = down.kind == PowerDownLost;
+    }
+    EXPECT_TRUE(lost);
+    EXPECT_EQ(Slice(Notebook().Flash(), 0, 0x3000), Slice(data, 0, 0x3000));
+    EXPECT_EQ(Slice(Notebook().Flash(), 0x3000, FlashSize - 0x3000), Slice(before, 0x3000, FlashSize - 0x3000));
+}
+
+Registers FirmwareCall(uint16_t ax, uint16_t bx)
+{
+    Registers regs = {};
+    regs.a.x = ax;
+    regs.b.x = bx;
+    CallInterrupt(0x15, regs);
+    return regs;
+}
+
+TEST(FlashCalls, TheAcLineGoesAtItsBankAndBeginAndEndFailOnTheirOwn)
+{
+    InstallTestNotebook({"ac_lost_at_bank = 2", "fail_begin = yes", "fail_end = yes"});
+    EXPECT_EQ(FirmwareCall(0x530A, 0x0001).b.h, 1) << "on AC";
+    PutMemory(Conventional, Pattern(0x10000, 8));
+    EXPECT_EQ(Issue(Block{3, Conventional, 0, 0x1000}).a.h, 0);
+    EXPECT_EQ(FirmwareCall(0x530A, 0x0001).b.h, 1) << "bank 0 leaves the AC line";
+    EXPECT_EQ(Issue(Block{3, Conventional, 0, 0x10000}).a.h, 0) << "the writes go on";
+    EXPECT_EQ(FirmwareCall(0x530A, 0x0001).b.h, 0) << "battery from bank 2 on";
+    for (uint16_t selector : {0x08, 0x09}) {
+        const Registers regs = FirmwareCall(0xE822, selector);
+        EXPECT_EQ(regs.carry, 1) << selector;
+        EXPECT_EQ(regs.a.h, 0x86) << selector;
     }
 }
 

@@ -84,7 +84,12 @@ TEST(MachineProfile, ReadsTheFirmwareFlashAndKeyboardKeys)
               "power_control = ignored\n"
               "password_refusal_status = 0x81\n"
               "fail_write = 5 0x59 2\n"
+              "fail_write = 9 0x86 0 1   # a second rule: the bank fails once its first write went well\n"
               "fail_buffer = 7 0x20\n"
+              "lie_write = 12 old 1\n"
+              "fail_begin = yes\n"
+              "ac_lost_at_bank = 3\n"
+              "power_lost_at_bank = 20\n"
               "corrupt_read_passes = 2 3 9\n"
               "corrupt_read_offset = 0x14000\n"
               "fail_read_pass = 4\n"
@@ -106,10 +111,23 @@ TEST(MachineProfile, ReadsTheFirmwareFlashAndKeyboardKeys)
     EXPECT_EQ(profile.missingFunctions[0], 0xE863);
     EXPECT_EQ(profile.missingFunctions[1], 0xE841);
     EXPECT_EQ(profile.passwordRefusalStatus, 0x81);
-    EXPECT_EQ(profile.failWrite.active, 1);
-    EXPECT_EQ(profile.failWrite.bank, 5);
-    EXPECT_EQ(profile.failWrite.status, 0x59);
-    EXPECT_EQ(profile.failWrite.times, 2);
+    ASSERT_EQ(profile.failWriteCount, 2);
+    EXPECT_EQ(profile.failWrites[0].active, 1);
+    EXPECT_EQ(profile.failWrites[0].bank, 5);
+    EXPECT_EQ(profile.failWrites[0].status, 0x59);
+    EXPECT_EQ(profile.failWrites[0].times, 2);
+    EXPECT_EQ(profile.failWrites[0].after, 0);
+    EXPECT_EQ(profile.failWrites[1].bank, 9);
+    EXPECT_EQ(profile.failWrites[1].times, 0);
+    EXPECT_EQ(profile.failWrites[1].after, 1);
+    EXPECT_EQ(profile.lieWrite.active, 1);
+    EXPECT_EQ(profile.lieWrite.bank, 12);
+    EXPECT_EQ(profile.lieWrite.mode, LieOld);
+    EXPECT_EQ(profile.lieWrite.times, 1);
+    EXPECT_EQ(profile.failBegin, 1);
+    EXPECT_EQ(profile.failEnd, 0);
+    EXPECT_EQ(profile.acLostAtBank, 3);
+    EXPECT_EQ(profile.powerLostAtBank, 20);
     EXPECT_EQ(profile.failBuffer.bank, 7);
     EXPECT_EQ(profile.failBuffer.times, 0) << "absent: every time";
     ASSERT_EQ(profile.corruptReadPassCount, 3);
@@ -137,7 +155,10 @@ TEST(MachineProfile, DefaultsOfTheFirmwareAndFlashKeys)
     EXPECT_EQ(profile.cmosReset, 1);
     EXPECT_EQ(profile.powerControl, PowerControlYes);
     EXPECT_EQ(profile.passwordRefusalStatus, 0x80);
-    EXPECT_EQ(profile.failWrite.active, 0);
+    EXPECT_EQ(profile.failWriteCount, 0);
+    EXPECT_EQ(profile.lieWrite.active, 0);
+    EXPECT_EQ(profile.acLostAtBank, NoBank);
+    EXPECT_EQ(profile.powerLostAtBank, NoBank);
     EXPECT_EQ(profile.corruptReadPassCount, 0);
     EXPECT_EQ(profile.corruptReadOffset, 0x20000u);
     EXPECT_EQ(profile.keyCount, 0);
@@ -155,10 +176,16 @@ TEST(MachineProfile, ReportsBadFirmwareFlashAndKeyboardLines)
     } cases[] = {
         {"one_way_query = maybe\n", 1, "not one of the names this key takes"},
         {"power_control = off\n", 1, "not one of the names this key takes"},
-        {"fail_write = 5\n", 1, "expected BANK STATUS [TIMES]"},
-        {"fail_write = 5 0x100\n", 1, "expected BANK STATUS [TIMES]"},
-        {"fail_write = 5 1 2 3\n", 1, "expected BANK STATUS [TIMES]"},
-        {"fail_buffer = five 1\n", 1, "expected BANK STATUS [TIMES]"},
+        {"fail_write = 5\n", 1, "expected BANK STATUS [TIMES [AFTER]]"},
+        {"fail_write = 5 0x100\n", 1, "expected BANK STATUS [TIMES [AFTER]]"},
+        {"fail_write = 5 1 2 3 4\n", 1, "expected BANK STATUS [TIMES [AFTER]]"},
+        {"fail_write = 1 1\nfail_write = 2 1\nfail_write = 3 1\nfail_write = 4 1\nfail_write = 5 1\n", 5,
+         "more than 4 fail_write rules"},
+        {"lie_write = 5 twist\n", 1, "expected BANK flip|old [TIMES]"},
+        {"lie_write = 5\n", 1, "expected BANK flip|old [TIMES]"},
+        {"lie_write = 5 flip 2 3\n", 1, "expected BANK flip|old [TIMES]"},
+        {"lie_write = 300 flip\n", 1, "lie_write names a bank beyond the flash"},
+        {"fail_buffer = five 1\n", 1, "expected BANK STATUS [TIMES [AFTER]]"},
         {"apm = yes\nfail_write = 256 0x58\n", 2,
          "fail_write names a bank beyond the flash"},  // a 1 MB flash has banks 0 to 255
         {"corrupt_read_passes = 0\n", 1, "read passes count from 1"},

@@ -15,6 +15,7 @@
 #include "engine/password.h"
 #include "engine/platform_query.h"
 #include "engine/update_procedure.h"
+#include "modes/unattended/flash_not_whole.h"
 #include "platform/firmware.h"
 #include "platform/host/virtual_notebook.h"
 #include "tui/boxes.h"
@@ -38,13 +39,14 @@ struct Record {
 std::vector<Record> ProgramRecords()
 {
     std::vector<Record> records = {
-        RECORD(RunOptions),      RECORD(ImageIdentity),     RECORD(TraceListener),       RECORD(KeyMismatch),
-        RECORD(OneWay),          RECORD(OlderRefused),      RECORD(OriginalRestored),    RECORD(PasswordBuffer),
-        RECORD(PasswordLength),  RECORD(BoardId),           RECORD(OnAcPower),           RECORD(CompareRegion2),
-        RECORD(TransferBuffer),  RECORD(FlashCommandBlock), RECORD(MailboxHeaderRecord), RECORD(ImageSize),
-        RECORD(LastFlashStatus), RECORD(MailboxReply),      RECORD(WritePreStep),        RECORD(RegionTable),
-        RECORD(RegionsKnown),    RECORD(MailboxPresent),    RECORD(FirmwareMailbox),     RECORD(TextAttr),
-        RECORD(WorkPage),        RECORD(ShownPage),         RECORD(CurrentMenu),         RECORD(CurrentItem),
+        RECORD(RunOptions),     RECORD(ImageIdentity),   RECORD(TraceListener),     RECORD(FlashNotWhole),
+        RECORD(KeyMismatch),    RECORD(OneWay),          RECORD(OlderRefused),      RECORD(OriginalRestored),
+        RECORD(PasswordBuffer), RECORD(PasswordLength),  RECORD(BoardId),           RECORD(OnAcPower),
+        RECORD(CompareRegion2), RECORD(TransferBuffer),  RECORD(FlashCommandBlock), RECORD(MailboxHeaderRecord),
+        RECORD(ImageSize),      RECORD(LastFlashStatus), RECORD(MailboxReply),      RECORD(WritePreStep),
+        RECORD(RegionTable),    RECORD(RegionsKnown),    RECORD(MailboxPresent),    RECORD(FirmwareMailbox),
+        RECORD(TextAttr),       RECORD(WorkPage),        RECORD(ShownPage),         RECORD(CurrentMenu),
+        RECORD(CurrentItem),
     };
     // A layout writes the edges into the box and the rows into its lines.
     const Record boxes[] = {
