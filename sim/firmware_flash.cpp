@@ -139,6 +139,11 @@ bool FirmwareModel::ProgramBanks(uint32_t firstBank, uint32_t banks, uint32_t so
     for (uint32_t bank = firstBank; bank < firstBank + banks; ++bank) {
         const uint32_t offset = bank * FlashBankSize;
         if (bank == profile_.powerLostAtBank) {
+            // A bank is erased before it is programmed: the power went in between.
+            uint8_t erased[64];
+            for (uint8_t& byte : erased) byte = 0xFF;
+            for (uint32_t at = 0; at < FlashBankSize; at += sizeof erased)
+                bus_.WriteStore(FlashStore, offset + at, erased, sizeof erased);
             bus_.Record(LogEntry{LogPowerDown, 0, PowerDownLost, 0});
             bus_.PowerDown(PowerDownLost);
             return false;

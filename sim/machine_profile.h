@@ -35,8 +35,9 @@
 //   fail_begin = yes|no, fail_end = yes|no   the flash begin or end call (E822h BL=08h, 09h) fails
 //                            with 86h; the writes go on working
 //   ac_lost_at_bank = BANK   from the write of BANK on, the power status says battery
-//   power_lost_at_bank = BANK   the notebook loses power before it writes BANK: the run stops with
-//                            the flash as it then is
+//   power_lost_at_bank = BANK   the notebook loses power while it writes BANK: the banks before it
+//                            hold what was written, BANK is erased (all FFh), the rest is as it was,
+//                            and the run stops there
 //   corrupt_read_passes = N [N ...]    up to 8 read passes (counted from 1; a pass begins with each read
 //                            at flash offset 0) that deliver the byte at corrupt_read_offset changed:
 //                            XOR 1 + (pass mod 255), so no two bad reads agree

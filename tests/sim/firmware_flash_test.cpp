@@ -302,7 +302,8 @@ TEST(FlashWriteCommand, LiesAboutTheNamedBankAsOftenAsTheProfileSays)
     }
 }
 
-// The power goes before the named bank: the banks before it are written, the rest is as it was.
+// The power goes while the named bank is written: the banks before it are written, it is erased, the
+// rest is as it was.
 TEST(FlashWriteCommand, StopsTheMachineBeforeTheBankWhereThePowerGoes)
 {
     InstallTestNotebook({"power_lost_at_bank = 3"});
@@ -318,7 +319,9 @@ TEST(FlashWriteCommand, StopsTheMachineBeforeTheBankWhereThePowerGoes)
     }
     EXPECT_TRUE(lost);
     EXPECT_EQ(Slice(Notebook().Flash(), 0, 0x3000), Slice(data, 0, 0x3000));
-    EXPECT_EQ(Slice(Notebook().Flash(), 0x3000, FlashSize - 0x3000), Slice(before, 0x3000, FlashSize - 0x3000));
+    EXPECT_EQ(Slice(Notebook().Flash(), 0x3000, 0x1000), std::vector<uint8_t>(0x1000, 0xFF))
+        << "erased, not programmed";
+    EXPECT_EQ(Slice(Notebook().Flash(), 0x4000, FlashSize - 0x4000), Slice(before, 0x4000, FlashSize - 0x4000));
 }
 
 Registers FirmwareCall(uint16_t ax, uint16_t bx)

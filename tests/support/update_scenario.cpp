@@ -21,7 +21,7 @@ UpdateResult RunUpdate(const UpdateMachine& machine, const std::vector<std::stri
 {
     ScratchDirectory scratch;
     UpdateResult result;
-    result.flashBefore = BuildImage(machine.running);
+    result.flashBefore = machine.flash ? *machine.flash : BuildImage(machine.running);
     WriteFile(scratch.Path(), "FLASH.BIN", result.flashBefore);
     if (machine.image) {
         result.image = BuildImage(*machine.image);

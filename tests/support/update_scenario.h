@@ -19,6 +19,7 @@ ImageSpec SmallImage(const std::string& version, uint32_t seed);
 struct UpdateMachine {
     std::vector<std::string> profile;  // more "key = value" lines
     ImageSpec running = SmallImage("0F.10", 1);
+    std::optional<std::vector<uint8_t>> flash;  // the flash's bytes, when not `running`'s image (its size)
     std::optional<ImageSpec> image = SmallImage("0F.20", 2);
     std::string imageName = "68ABC.BIN";
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files;  // more files beside the program
