@@ -1,5 +1,6 @@
 // quorin_fuzz_seeds DIR: writes the seeds that are binary files, made by the same builders as the
-// tools' output: DIR/image_file (images of the image target's notebook) and DIR/password_file.
+// tools' output: DIR/image_file (images of the image target's notebook), DIR/image_swap (a checked
+// file and the one read afterwards) and DIR/password_file.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -47,6 +48,28 @@ const PasswordSeed PasswordSeeds[] = {
      PasswordFileForm::WithoutHeader},
 };
 
+// The file the check reads holds the header alone; the one loaded afterwards is whole.
+std::vector<uint8_t> SwapSeed(const ImageSpec& checked, const ImageSpec& loaded)
+{
+    const std::vector<uint8_t> first = BuildImage(checked), second = BuildImage(loaded);
+    std::vector<uint8_t> seed = {uint8_t(first.size()), uint8_t(first.size() >> 8)};
+    seed.insert(seed.end(), first.begin(), first.end());
+    seed.insert(seed.end(), second.begin(), second.end());
+    return seed;
+}
+
+struct SwapSeedFiles {
+    const char* name;
+    const char* loadedVersion;
+    const char* loadedFamily;
+};
+
+const SwapSeedFiles SwapSeeds[] = {
+    {"same_image.bin", "0F.12", "68ABC"},
+    {"other_version.bin", "0F.20", "68ABC"},
+    {"other_family.bin", "0F.12", "68XYZ"},
+};
+
 bool Write(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
 {
     if (!bytes.empty() && WriteWholeFile(path.string(), bytes) == 0) return true;
@@ -63,11 +86,20 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::filesystem::path images = std::filesystem::path(argv[1]) / "image_file";
+    const std::filesystem::path swaps = std::filesystem::path(argv[1]) / "image_swap";
     const std::filesystem::path passwords = std::filesystem::path(argv[1]) / "password_file";
     std::filesystem::create_directories(images);
+    std::filesystem::create_directories(swaps);
     std::filesystem::create_directories(passwords);
     bool written = true;
     for (const ImageSeed& seed : ImageSeeds()) written = Write(images / seed.name, BuildImage(seed.spec)) && written;
+    ImageSpec checked = NotebookImage("0F.12", 2);
+    checked.fileLength = NotebookHeaderOffset + 32;
+    for (const SwapSeedFiles& seed : SwapSeeds) {
+        ImageSpec loaded = NotebookImage(seed.loadedVersion, 3);
+        loaded.family = seed.loadedFamily;
+        written = Write(swaps / seed.name, SwapSeed(checked, loaded)) && written;
+    }
     for (const PasswordSeed& seed : PasswordSeeds)
         written = Write(passwords / seed.name, BuildPasswordFile(seed.password, seed.form).bytes) && written;
     return written ? 0 : 1;
