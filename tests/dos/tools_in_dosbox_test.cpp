@@ -141,6 +141,8 @@ TEST(RunInDosbox, RefusesWhatCouldChangeTheBatchFile)
         {{"--password=" + notebook.imagePath, notebook.folder + "o5"}, "the password file's name bios 0f10.bin is no"},
         {{"--machine=" + notebook.folder + "none.profile", notebook.folder + "o6"}, "cannot read the profile"},
         {{notebook.folder, "/U"}, "exists and is not an empty folder"},
+        {{"/U", notebook.folder + "o7"}, "OUTDIR /U looks like a switch"},
+        {{"/?"}, "OUTDIR /? looks like a switch"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -167,6 +169,29 @@ TEST(UpdateKey, UpdatesTheNotebookFromItsDiskImage)
     EXPECT_NE(run.output.find("UPDATE: Quorin ended with exit code 0.\r\n"), std::string::npos) << run.output;
     EXPECT_EQ(Text(out + "/EXITCODE.TXT"), "exit code 0 (said by UPDATE.BAT)\n");
     EXPECT_TRUE(SameBytes(ReadFile(out + "/FLASH.BIN"), notebook.Updated()));
+}
+
+// The key named is the key tested, also when the current folder holds another KEY.IMG: DOSBox looks
+// for a disk image in its own current folder first.
+TEST(UpdateKey, TheKeyNamedIsTheKeyMountedWhateverTheCurrentFolderHolds)
+{
+    const Notebook notebook;
+    const std::string wrong = WriteFile(notebook.folder, "OTHER.BIN", PasswordFileWithHeader("fleet43"));
+    const std::string here = notebook.folder + "here/";
+    std::filesystem::create_directories(here);
+    const ToolRun decoy =
+        RunTool(QUORIN_KEY_TOOL, {"--machine=" + Profile, "--password=" + wrong, notebook.imagePath, here + "KEY.IMG"});
+    ASSERT_EQ(decoy.exitCode, 0) << decoy.output;
+    const std::string key = notebook.folder + "KEYF.IMG";
+    const ToolRun made = RunTool(QUORIN_KEY_TOOL, {"--machine=" + Profile, "--flash=" + notebook.flash,
+                                                   "--password=" + notebook.password, notebook.imagePath, key});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(here);
+    const ToolRun run = RunScript({"--machine=" + Profile, "--flash=" + notebook.flash, "--key=" + key, "out"});
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(SameBytes(ReadFile(here + "out/FLASH.BIN"), notebook.Updated()));
 }
 
 // A key for another notebook's password: the batch file says Quorin ended with exit code 1.
