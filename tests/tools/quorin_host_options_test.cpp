@@ -40,6 +40,7 @@ TEST(QuorinHostProgram, RefusesOptionsItDoesNotKnow)
         {{"--machnie=notebook.profile", "/U"},
          "quorin: unknown option --machnie=notebook.profile; the options are --machine=FILE, --log and --help\n"},
         {{"--machine=" + TestFolder() + "none.profile"}, "quorin: " + TestFolder() + "none.profile: cannot open\n"},
+        {{"--machine=" + TestFolder()}, "quorin: " + TestFolder() + ": is a folder, not a machine profile\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));

@@ -270,10 +270,21 @@ TEST(QuorinInspectTool, RefusesWhatItCannotInspect)
         {{"--machine=" + folder + "missing.profile", "y"},
          "quorin-inspect: " + folder + "missing.profile: cannot open\n"},
         {{"--machine=" + folder + "notebook.profile", "--flash=" + folder + "new image.bin", folder + "missing.bin"},
-         "quorin-inspect: cannot read " + folder + "missing.bin\n"},
+         "quorin-inspect: the image " + folder + "missing.bin cannot be read: no such file\n"},
         {{"--machine=" + folder + "notebook.profile", "--flash=" + folder + "notebook.profile",
           folder + "new image.bin"},
          "quorin-inspect: the running BIOS holds "},
+        {{"--machine=" + folder + "notebook.profile", folder},
+         "quorin-inspect: the image " + folder + " is a folder\n"},
+        {{"--machine=" + folder + "notebook.profile", "/dev/zero"},
+         "quorin-inspect: the image /dev/zero is not a regular file\n"},
+        {{"--machine=" + folder + "notebook.profile", "--flash=" + folder, folder + "new image.bin"},
+         "quorin-inspect: the flash file " + folder + " is a folder\n"},
+        {{"--machine=" + folder + "notebook.profile", "--password=" + folder, folder + "new image.bin"},
+         "quorin-inspect: the password file " + folder + " is a folder\n"},
+        {{"--machine=" + folder, folder + "new image.bin"},
+         "quorin-inspect: " + folder + ": is a folder, not a machine profile\n"},
+        {{"--machine=/dev/null", folder + "new image.bin"}, "quorin-inspect: /dev/null: is not a regular file\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));

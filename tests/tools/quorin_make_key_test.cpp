@@ -181,6 +181,42 @@ TEST(QuorinMakeKeyTool, RefusesWhatDoesNotFitAndLeavesNothing)
     }
 }
 
+// Inputs that are no files, or far larger than what they stand for, are refused by their kind and
+// length, before anything is read, with the file's name.
+TEST(QuorinMakeKeyTool, RefusesInputsThatAreNoFilesOrTooLarge)
+{
+    const KeyInputs in;
+    const std::string folder = in.folder + "afolder";
+    fs::create_directories(folder);
+    const std::string huge = in.folder + "huge.bin";
+    fs::resize_file(WriteFile(in.folder, "huge.bin", {}), 600u << 20);  // sparse: nothing is written
+    const std::string shortMcu = WriteFile(in.folder, "short.bin", MicrocodeFile(0x10000, 3));
+    const std::string empty = WriteFile(in.folder, "empty.profile", {});
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string printed;
+    };
+    const Case cases[] = {
+        {{folder, in.folder + "k1.img"}, "the image " + folder + " is a folder"},
+        {{huge, in.folder + "k2.img"}, "the image " + huge + " holds 629145600 bytes, more than 16777216"},
+        {{"--flash=" + folder, in.image, in.folder + "k3.img"}, "the running BIOS " + folder + " is a folder"},
+        {{"--mcu=" + huge, in.image, in.folder + "k4.img"}, "the microcode file " + huge + " holds 629145600 bytes"},
+        {{"--mcu=" + shortMcu, in.image, in.folder + "k5.img"},
+         "holds 65536 bytes; /M programs the microcode area of exactly 131072"},
+        {{"--password=" + folder + "/../PW.BIN", "--mcu=" + folder, in.image, in.folder + "k6.img"},
+         "the microcode file " + folder + " is a folder"},
+        {{"--machine=" + folder, in.image, in.folder + "k7.img"}, folder + ": is a folder, not a machine profile"},
+        {{"--machine=" + empty, in.image, in.folder + "k8.img"}, empty + ": is empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        const ToolRun run = in.Make(c.arguments);
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_NE(run.output.find(c.printed), std::string::npos) << run.output;
+        EXPECT_FALSE(FileExists(c.arguments.back()));
+    }
+}
+
 TEST(QuorinMakeKeyTool, RunsTheDryRunOnTheRunningBios)
 {
     const KeyInputs in({"setup_password = secret"});

@@ -1,14 +1,14 @@
 // quorin-inspect: what /U would make of a BIOS image on a notebook, without writing anything.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/host/profile_file.h"
 #include "tools/common/valued_option.h"
+#include "tools/common/whole_file.h"
 #include "tools/inspect/dry_run.h"
 
 namespace {
@@ -62,13 +62,8 @@ Arguments ParseArguments(int argc, char** argv)
     return arguments;
 }
 
-bool ReadWhole(const std::string& path, std::vector<uint8_t>& bytes)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return !file.bad();
-}
+// More than a flash can hold is no BIOS image and no flash; a password file is read to 73 bytes.
+enum : uint64_t { PasswordFileLimit = 0x10000 };
 
 int Refuse(const std::string& text)
 {
@@ -103,17 +98,21 @@ int main(int argc, char** argv)
     std::string error;
     if (!LoadProfileFile(arguments.machine, request.profile, error)) return Refuse(error);
     const std::string flashPath = arguments.flash.empty() ? request.profile.flashFile : arguments.flash;
-    if (!flashPath.empty() && !ReadWhole(flashPath, request.flash)) {
-        if (!arguments.flash.empty()) return Refuse("cannot read the flash file " + flashPath);
-        request.flash.clear();  // a profile's flash_file that does not exist yet is an erased flash
+    // A profile's flash_file that does not exist yet is an erased flash.
+    if (!flashPath.empty() && (!arguments.flash.empty() || std::filesystem::exists(flashPath))) {
+        const std::string why = ReadWholeFile(flashPath, FlashSizeLimit, request.flash);
+        if (!why.empty()) return Refuse("the flash file " + flashPath + " " + why);
     }
     request.forceLogo = arguments.forceLogo;
     if (!arguments.expectedName) {
         request.imageName = arguments.positional[0];
-        if (!ReadWhole(request.imageName, request.image.emplace())) return Refuse("cannot read " + request.imageName);
+        const std::string why = ReadWholeFile(request.imageName, FlashSizeLimit, request.image.emplace());
+        if (!why.empty()) return Refuse("the image " + request.imageName + " " + why);
     }
-    if (!arguments.password.empty() && !ReadWhole(arguments.password, request.passwordFile.emplace()))
-        return Refuse("cannot read the password file " + arguments.password);
+    if (!arguments.password.empty()) {
+        const std::string why = ReadWholeFile(arguments.password, PasswordFileLimit, request.passwordFile.emplace());
+        if (!why.empty()) return Refuse("the password file " + arguments.password + " " + why);
+    }
 
     DryRunResult result;
     try {

@@ -83,16 +83,20 @@ Arguments ParseArguments(int argc, char** argv)
     return arguments;
 }
 
+enum : uint64_t { ComFileLimit = 0x10000, PasswordFileLimit = 0x10000, MicrocodeAreaSize = 0x20000 };
+
 // Why the key is not written.
 struct KeyRefusal {
     std::string reason;
 };
 
-std::vector<uint8_t> ReadWhole(const std::string& path, const std::string& what)
+// Judged by its length before it is read: a 600 MB file is refused at once.
+std::vector<uint8_t> ReadWhole(const std::string& path, const std::string& what, uint64_t limit)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw KeyRefusal{"cannot read " + what + " " + path};
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes;
+    const std::string why = ReadWholeFile(path, limit, bytes);
+    if (!why.empty()) throw KeyRefusal{what + " " + path + " " + why};
+    return bytes;
 }
 
 std::string Field(const std::vector<uint8_t>& bytes, uint32_t at, uint32_t width)
@@ -272,11 +276,11 @@ Key Compose(const Arguments& arguments)
     std::string error;
     if (!LoadProfileFile(arguments.machine, profile, error)) throw KeyRefusal{error};
     const std::string& imagePath = arguments.positional[0];
-    const std::vector<uint8_t> image = ReadWhole(imagePath, "the image");
+    const std::vector<uint8_t> image = ReadWhole(imagePath, "the image", FlashSizeLimit);
     std::vector<uint8_t> flash;
     const std::string flashPath = arguments.flash.empty() ? profile.flashFile : arguments.flash;
     if (!arguments.flash.empty() || (!flashPath.empty() && fs::exists(flashPath)))
-        flash = ReadWhole(flashPath, "the running BIOS");
+        flash = ReadWhole(flashPath, "the running BIOS", FlashSizeLimit);
     if (!flash.empty() && flash.size() != profile.flashSize)
         throw KeyRefusal{"the running BIOS " + flashPath + " holds " + std::to_string(flash.size()) +
                          " bytes; the profile's flash_size is " + std::to_string(profile.flashSize)};
@@ -293,7 +297,7 @@ Key Compose(const Arguments& arguments)
 
     const std::string quorinPath = arguments.quorin.empty() ? QUORIN_COM_DEFAULT : arguments.quorin;
     if (quorinPath.empty()) throw KeyRefusal{"this build has no QUORIN.COM: give --quorin=FILE"};
-    key.files.push_back({"QUORIN.COM", ReadWhole(quorinPath, "QUORIN.COM")});
+    key.files.push_back({"QUORIN.COM", ReadWhole(quorinPath, "QUORIN.COM", ComFileLimit)});
     key.files.push_back({key.imageName, image});
     std::string passwordName;
     std::optional<std::vector<uint8_t>> password;
@@ -302,10 +306,16 @@ Key Compose(const Arguments& arguments)
         if (passwordName.empty())
             throw KeyRefusal{"the password file's name " + BaseName(arguments.password) +
                              " is no DOS 8.3 name: give it one (such as PW.BIN)"};
-        password = ReadWhole(arguments.password, "the password file");
+        password = ReadWhole(arguments.password, "the password file", PasswordFileLimit);
         key.files.push_back({passwordName, *password});
     }
-    if (!arguments.mcu.empty()) key.files.push_back({"MCU.BIN", ReadWhole(arguments.mcu, "the microcode file")});
+    if (!arguments.mcu.empty()) {
+        std::vector<uint8_t> mcu = ReadWhole(arguments.mcu, "the microcode file", MicrocodeAreaSize);
+        if (mcu.size() != MicrocodeAreaSize)
+            throw KeyRefusal{"the microcode file " + arguments.mcu + " holds " + std::to_string(mcu.size()) +
+                             " bytes; /M programs the microcode area of exactly " + std::to_string(MicrocodeAreaSize)};
+        key.files.push_back({"MCU.BIN", std::move(mcu)});
+    }
     key.switches = CheckSwitches(arguments.switches, passwordName);
     if (key.switches.microcode && arguments.mcu.empty()) throw KeyRefusal{"/M programs MCU.BIN: give --mcu=FILE"};
     key.files.push_back({key.batch, {}});
