@@ -329,6 +329,8 @@ uint32_t LastLineOf(const char* const* names, const uint32_t* keyLines)
 
 }  // namespace
 
+const char* ProfileKeyName(uint8_t index) { return index < ProfileKeyCount ? ProfileKeys[index].name : nullptr; }
+
 void SetDefaultProfile(MachineProfile& profile)
 {
     profile = MachineProfile{};

@@ -171,3 +171,5 @@ struct ProfileError {
 // malformed values and values out of range are errors: a typo must not pass for a setting.
 // Settings that contradict each other are reported at the later of their lines.
 bool ParseMachineProfile(const char* text, uint32_t length, MachineProfile& profile, ProfileError& error);
+// The name of key `index` of the profile, or null past the last.
+const char* ProfileKeyName(uint8_t index);

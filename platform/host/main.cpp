@@ -1,7 +1,7 @@
 // The host build's program: Quorin on a virtual notebook described by a machine profile.
 // quorin [--machine=FILE] [--log] [Quorin's own arguments]; quorin --help.
 // Exit code: the program's own, or 99 the notebook stopped it (a fault), 98 it waits forever for
-// the switch-off, 97 the firmware switched the notebook off, 96 the firmware cycled its power, 95 the
+// the switch-off, 97 the firmware switched the notebook off, 96 the firmware cycled its power, 93 the
 // notebook lost its power (a profile's fault),
 // 2 a bad profile or option, 128 + the signal when a terminal's Ctrl+C (or SIGTERM, SIGHUP) stopped it.
 // In a terminal, the screen and the keyboard are the terminal's (platform/host/terminal.h).
@@ -20,7 +20,7 @@
 namespace {
 
 enum : int {
-    ExitPowerLost = 95,
+    ExitPowerLost = 93,
     ExitPowerCycle = 96,
     ExitPowerOff = 97,
     ExitWaitsForever = 98,
@@ -46,7 +46,7 @@ const char HostUsage[] =
     "update has ended, so the flash file holds the new BIOS or the old one, never a mix.\n"
     "Exit code: Quorin's own; 2 a bad profile or option; 96 the firmware cycled the power, 97 it\n"
     "switched the notebook off, 98 Quorin waits for ever for the switch-off, 99 the virtual notebook\n"
-    "stopped Quorin (a fault), 95 the notebook lost its power (power_lost_at_bank), 130 Ctrl+C stopped it (128 + the "
+    "stopped Quorin (a fault), 93 the notebook lost its power (power_lost_at_bank), 130 Ctrl+C stopped it (128 + the "
     "signal: 143 SIGTERM, 129 SIGHUP).\n"
     "Quorin's switches, as it shows them; /M, which the list leaves out, programs the microcode from\n"
     "MCU.BIN.\n";

@@ -1,9 +1,11 @@
 // Machine profiles read from files on the host.
 #include "platform/host/profile_file.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -27,6 +29,42 @@ std::string WhyNoProfile(const std::string& path)
     return "";
 }
 
+size_t EditDistance(const std::string& a, const std::string& b)
+{
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// "unknown key" with the key the line names and the known key nearest to it.
+std::string UnknownKey(const std::string& contents, uint32_t lineNumber)
+{
+    std::istringstream lines(contents);
+    std::string line;
+    for (uint32_t i = 0; i < lineNumber && std::getline(lines, line); ++i) {}
+    std::string key = line.substr(0, line.find('='));
+    key.erase(0, key.find_first_not_of(" \t"));
+    key.erase(key.find_last_not_of(" \t\r") + 1);
+    std::string nearest;
+    size_t best = 0;
+    for (uint8_t i = 0; const char* name = ProfileKeyName(i); ++i) {
+        const size_t distance = EditDistance(key, name);
+        if (nearest.empty() || distance < best) nearest = name, best = distance;
+    }
+    std::string text = "unknown key \"" + key + "\"";
+    if (!nearest.empty() && best <= key.size() / 2 + 1) text += " (did you mean " + nearest + "?)";
+    return text;
+}
+
 }  // namespace
 
 bool LoadProfileFile(const std::string& path, MachineProfile& profile, std::string& error)
@@ -43,6 +81,8 @@ bool LoadProfileFile(const std::string& path, MachineProfile& profile, std::stri
     SetDefaultProfile(profile);
     ProfileError parseError;
     if (ParseMachineProfile(contents.data(), uint32_t(contents.size()), profile, parseError)) return true;
-    error = path + ":" + std::to_string(parseError.line) + ": " + parseError.reason;
+    const std::string reason = parseError.reason;
+    error = path + ":" + std::to_string(parseError.line) + ": " +
+            (reason == "unknown key" ? UnknownKey(contents, parseError.line) : reason);
     return false;
 }

@@ -126,6 +126,35 @@ TEST(RunInDosbox, StopsWithFwsimsReasonWhenItRefusesToLoad)
     EXPECT_TRUE(SameBytes(ReadFile(out + "/FLASH.BIN"), notebook.running));
 }
 
+// What the user is told when the run cannot go on: the key script that is missing, the flash that
+// started erased, the user's own profile by its name.
+TEST(RunInDosbox, NamesTheMendOfEachMistake)
+{
+    const Notebook notebook;
+    const std::string typo = WriteFile(notebook.folder, "typo.profile", {'b', 'o', 'r', 'd', ' ', '=', ' ', '1', '\n'});
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string printed;
+    };
+    const Case cases[] = {
+        {{"--machine=" + Profile, "--flash=" + notebook.flash, "--image=" + notebook.imagePath,
+          "--password=" + notebook.password, notebook.folder + "o1", "/P", "PW.BIN"},
+         99,
+         "Quorin waited for a key and none came: give the keys with --keys=FILE"},
+        {{"--machine=" + Profile, "--image=" + notebook.imagePath, notebook.folder + "o2"},
+         2,
+         "the flash started erased, as no --flash was given"},
+        {{"--machine=" + typo, notebook.folder + "o3"}, 94, "FWSIM: " + typo + " line 1: unknown key"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        const ToolRun run = RunScript(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+        EXPECT_NE(run.output.find(c.printed), std::string::npos) << run.output;
+    }
+}
+
 TEST(RunInDosbox, RefusesWhatCouldChangeTheBatchFile)
 {
     const Notebook notebook;

@@ -30,6 +30,9 @@ TEST(QuorinHostProgram, HelpListsItsOwnOptionsThenQuorinsUsage)
 
 TEST(QuorinHostProgram, RefusesOptionsItDoesNotKnow)
 {
+    const std::string typo = WriteFile(
+        TestFolder(), "typo.profile",
+        {'a', 'p', 'm', '=', 'y', 'e', 's', '\n', 'b', 'o', 'r', 'd', '_', 'i', 'd', ' ', '=', ' ', '1', '\n'});
     struct Case {
         std::vector<std::string> arguments;
         std::string printed;
@@ -41,6 +44,7 @@ TEST(QuorinHostProgram, RefusesOptionsItDoesNotKnow)
          "quorin: unknown option --machnie=notebook.profile; the options are --machine=FILE, --log and --help\n"},
         {{"--machine=" + TestFolder() + "none.profile"}, "quorin: " + TestFolder() + "none.profile: cannot open\n"},
         {{"--machine=" + TestFolder()}, "quorin: " + TestFolder() + ": is a folder, not a machine profile\n"},
+        {{"--machine=" + typo}, "quorin: " + typo + ":2: unknown key \"bord_id\" (did you mean board_id?)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
