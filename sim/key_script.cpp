@@ -14,26 +14,34 @@ const NamedKey NamedKeys[] = {
     {"GreyDown", 0x50E0}, {"Left", 0x4B00},  {"Right", 0x4D00},     {"Delete", 0x5300},
 };
 
-// US layout: each row's characters have consecutive scan codes.
-struct ScanRow {
-    const char* characters;
-    uint8_t firstScan;
-};
+}  // namespace
 
-const ScanRow ScanRows[] = {
-    {"1234567890", 0x02}, {"qwertyuiop", 0x10}, {"asdfghjkl", 0x1E}, {"zxcvbnm", 0x2C}, {" ", 0x39},
-};
-
-uint16_t CharacterKey(char c)
+// US layout: each row's characters, unshifted and shifted, have consecutive scan codes.
+uint8_t ScanCodeOf(char c)
 {
-    const char lower = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    struct ScanRow {
+        const char* plain;
+        const char* shifted;
+        uint8_t firstScan;
+    };
+    static const ScanRow ScanRows[] = {
+        {"1234567890-=", "!@#$%^&*()_+", 0x02},
+        {"qwertyuiop[]", "QWERTYUIOP{}", 0x10},
+        {"asdfghjkl;'`", "ASDFGHJKL:\"~", 0x1E},
+        {"\\zxcvbnm,./", "|ZXCVBNM<>?", 0x2B},
+        {" ", " ", 0x39},
+    };
     for (const ScanRow& row : ScanRows) {
-        for (uint8_t i = 0; row.characters[i] != '\0'; ++i) {
-            if (row.characters[i] == lower) return uint16_t((row.firstScan + i) << 8 | uint8_t(c));
+        for (uint8_t i = 0; row.plain[i] != '\0'; ++i) {
+            if (row.plain[i] == c || row.shifted[i] == c) return uint8_t(row.firstScan + i);
         }
     }
-    return uint8_t(c);
+    return 0;
 }
+
+uint16_t CharacterKey(char c) { return uint16_t(ScanCodeOf(c) << 8 | uint8_t(c)); }
+
+namespace {
 
 const char* AddKey(MachineProfile& profile, uint16_t code, uint32_t atMs)
 {

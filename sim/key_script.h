@@ -9,6 +9,11 @@ const char* AddKeyScript(Span tokens, MachineProfile& profile);
 
 enum : uint8_t { KeyTokenSize = 12 };
 
+// The scan code of the key that types `c` on a US keyboard (with Shift or without), or 0.
+uint8_t ScanCodeOf(char c);
+// The keyboard BIOS's code of that key: its scan code, then the character.
+uint16_t CharacterKey(char c);
+
 // `code` as a script names it: a key name, a quoted character ("a") or a 0x code, with its NUL;
 // returns its length. Dumps of the screen name the key they precede with it.
 uint8_t FormatKeyToken(uint16_t code, char (&token)[KeyTokenSize]);

@@ -1,6 +1,8 @@
 // Terminal bytes to keyboard BIOS key codes: control bytes, xterm, rxvt and Linux console sequences.
 #include "platform/host/terminal_keys.h"
 
+#include "sim/key_script.h"
+
 namespace {
 
 enum : uint16_t {
@@ -34,31 +36,6 @@ uint16_t FunctionKey(int number)
     return number == 11 ? BiosF11 : number == 12 ? BiosF12 : 0;
 }
 
-// US layout: each row's characters, unshifted and shifted, have consecutive scan codes.
-struct ScanRow {
-    const char* plain;
-    const char* shifted;
-    uint8_t firstScan;
-};
-
-const ScanRow ScanRows[] = {
-    {"1234567890-=", "!@#$%^&*()_+", 0x02},
-    {"qwertyuiop[]", "QWERTYUIOP{}", 0x10},
-    {"asdfghjkl;'`", "ASDFGHJKL:\"~", 0x1E},
-    {"\\zxcvbnm,./", "|ZXCVBNM<>?", 0x2B},
-    {" ", " ", 0x39},
-};
-
-uint8_t ScanOf(char c)
-{
-    for (const ScanRow& row : ScanRows) {
-        for (uint8_t i = 0; row.plain[i] != '\0'; ++i) {
-            if (row.plain[i] == c || row.shifted[i] == c) return uint8_t(row.firstScan + i);
-        }
-    }
-    return 0;
-}
-
 // Ctrl with a key: the BIOS hands out the key's scan code with the control character.
 uint16_t ControlKey(uint8_t byte)
 {
@@ -67,12 +44,12 @@ uint16_t ControlKey(uint8_t byte)
     case '\n': return BiosCtrlEnter;
     case '\t': return BiosTab;
     case '\b': return BiosBackspace;
-    case 0x1C: return uint16_t(ScanOf('\\') << 8 | byte);
-    case 0x1D: return uint16_t(ScanOf(']') << 8 | byte);
-    case 0x1E: return uint16_t(ScanOf('6') << 8 | byte);
-    case 0x1F: return uint16_t(ScanOf('-') << 8 | byte);
+    case 0x1C: return uint16_t(ScanCodeOf('\\') << 8 | byte);
+    case 0x1D: return uint16_t(ScanCodeOf(']') << 8 | byte);
+    case 0x1E: return uint16_t(ScanCodeOf('6') << 8 | byte);
+    case 0x1F: return uint16_t(ScanCodeOf('-') << 8 | byte);
     }
-    return byte >= 0x01 && byte <= 0x1A ? uint16_t(ScanOf(char('a' + byte - 1)) << 8 | byte) : 0;
+    return byte >= 0x01 && byte <= 0x1A ? uint16_t(ScanCodeOf(char('a' + byte - 1)) << 8 | byte) : 0;
 }
 
 // CSI sequences: ESC [ parameters final. `number` is the first parameter (0 when there is none).
@@ -127,7 +104,7 @@ uint16_t AltKey(char c)
     if (c >= '1' && c <= '9') return uint16_t((AltDigitsScan + c - '1') << 8);
     if (c == '0') return uint16_t((AltDigitsScan + 9) << 8);
     const char lower = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-    return uint16_t(ScanOf(lower) << 8);
+    return uint16_t(ScanCodeOf(lower) << 8);
 }
 
 bool Printable(char c) { return c >= 0x20 && c < 0x7F; }
@@ -175,7 +152,7 @@ TerminalKey DecodeTerminalKey(const char* bytes, size_t count, bool complete)
     if (bytes[0] == Esc) return EscapeSequence(bytes, count, complete);
     if (byte == 0x7F) return Key(1, BiosBackspace);
     if (byte < 0x20) return Key(1, ControlKey(byte));
-    if (byte < 0x7F) return Key(1, uint16_t(ScanOf(char(byte)) << 8 | byte));
+    if (byte < 0x7F) return Key(1, uint16_t(ScanCodeOf(char(byte)) << 8 | byte));
     const size_t length = Utf8Length(byte);
     if (count < length) return complete ? Key(count, 0) : Key(0, 0);
     return Key(length, 0);

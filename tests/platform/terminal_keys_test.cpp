@@ -72,17 +72,24 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"HalfAUtf8CharacterWaits", "\xC3", false, 0, 0}),
     [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
-// A character typed on the terminal is the key a profile's quoted text types.
-TEST(TerminalKeys, LettersDigitsAndSpaceAsTheKeyScriptTypesThem)
+// A character typed on the terminal is the key a profile's quoted text types, punctuation too: a
+// password such as "p@ss" can be scripted.
+TEST(TerminalKeys, PrintableCharactersAsTheKeyScriptTypesThem)
 {
-    const std::string characters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ";
-    MachineProfile profile = {};
-    const std::string script = "\"" + characters + "\"";
-    ASSERT_EQ(AddKeyScript(Span{script.data(), script.data() + script.size()}, profile), nullptr);
-    ASSERT_EQ(profile.keyCount, characters.size());
-    for (size_t i = 0; i < characters.size(); ++i) {
-        const TerminalKey key = DecodeTerminalKey(&characters[i], 1, false);
-        EXPECT_EQ(key.code, profile.keys[i].code) << "'" << characters[i] << "'";
+    std::string all;
+    for (char c = ' '; c <= '~'; ++c)
+        if (c != '"') all += c;
+    for (size_t at = 0; at < all.size(); at += ScriptedKeyLimit) {  // a script holds at most 64 keys
+        const std::string characters = all.substr(at, ScriptedKeyLimit);
+        MachineProfile profile = {};
+        const std::string script = "\"" + characters + "\"";
+        ASSERT_EQ(AddKeyScript(Span{script.data(), script.data() + script.size()}, profile), nullptr);
+        ASSERT_EQ(profile.keyCount, characters.size());
+        for (size_t i = 0; i < characters.size(); ++i) {
+            const TerminalKey key = DecodeTerminalKey(&characters[i], 1, false);
+            EXPECT_EQ(key.code, profile.keys[i].code) << "'" << characters[i] << "'";
+            EXPECT_NE(key.code >> 8, 0) << "'" << characters[i] << "' has its key's scan code";
+        }
     }
 }
 

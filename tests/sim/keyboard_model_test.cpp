@@ -39,7 +39,7 @@ TEST(KeyboardModel, HandsOutTheScriptInOrderWithItsCodes)
     InstallTestNotebook({"keys = Esc Enter GreyEnter Tab Backspace F1 F10 Up GreyUp Down",
                          "keys = GreyDown Left Right Delete 0x2C1A \"aZ0 -\""});
     const uint16_t expected[] = {0x011B, 0x1C0D, 0xE00D, 0x0F09, 0x0E08, 0x3B00, 0x4400, 0x4800, 0x48E0, 0x5000,
-                                 0x50E0, 0x4B00, 0x4D00, 0x5300, 0x2C1A, 0x1E61, 0x2C5A, 0x0B30, 0x3920, 0x002D};
+                                 0x50E0, 0x4B00, 0x4D00, 0x5300, 0x2C1A, 0x1E61, 0x2C5A, 0x0B30, 0x3920, 0x0C2D};
     for (uint16_t code : expected) EXPECT_EQ(Read(), code);
     EXPECT_EQ(Notebook().Ports().VirtualTicks(), 0u) << "keys without a time are there at once";
     EXPECT_EQ(KeyboardLog().front(), "int16 10 -> 011B");

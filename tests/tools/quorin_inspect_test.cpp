@@ -228,6 +228,25 @@ TEST(QuorinInspectTool, SaysWhenTheLogoAreaKeepsTheRunningHeader)
                           std::vector<uint8_t>(result.flashBefore.begin() + 0x1F000, result.flashBefore.end())));
 }
 
+// A downgrade is called one, with what the rules make of it; a file that is no image shows no header.
+TEST(QuorinInspectTool, SaysWhatTheImageIs)
+{
+    UpdateMachine older;
+    older.running.version = "0F.20";
+    older.image->version = "0F.1A";
+    const InspectRun downgrade = Inspect(older);
+    EXPECT_NE(downgrade.run.output.find("  older image      yes: F.1A is older than the running F.20, and this board's "
+                                        "rules allow going back\n"),
+              std::string::npos)
+        << downgrade.run.output;
+    UpdateMachine noImage;
+    noImage.image->tag = "\x9D\xA9x\x17";
+    const InspectRun garbage = Inspect(noImage);
+    EXPECT_NE(garbage.run.output.find("  header           at 0x01F000: no header (no $SIG tag there)\n"),
+              std::string::npos)
+        << garbage.run.output;
+}
+
 TEST(QuorinInspectTool, NamesTheFileTheFirmwareAsksFor)
 {
     struct Case {

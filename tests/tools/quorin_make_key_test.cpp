@@ -2,6 +2,7 @@
 // mtools reads it back, and every refusal leaving nothing behind.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -305,6 +306,11 @@ TEST(QuorinMakeKeyTool, WritesADiskImageWithOneFatPartition)
     const ToolRun run = in.Make({"--password=" + in.password, in.image, key});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::vector<uint8_t> disk = ReadFile(key);
+    struct stat status = {};
+    ASSERT_EQ(stat(key.c_str(), &status), 0);
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask) << "as any file the user writes, not private";
     const uint32_t cylinder = 512 * 63 * 16;
     ASSERT_EQ(disk.size(), 6u * cylinder);  // the fewest DOSBox mounts as a hard disk
     EXPECT_EQ(disk[510], 0x55);

@@ -289,8 +289,9 @@ private:
         Row("size", size);
         if (!ImageIdentity.headerFound) return;
         const uint32_t at = ImageIdentity.headerOffset;
-        if (at + SigHeaderSize <= image.size()) Row("header", "at " + Offset(at) + ": " + DescribeHeader(&image[at]));
-        else Row("header", "at " + Offset(at) + ": beyond the end of the file");
+        if (at + SigHeaderSize > image.size()) Row("header", "at " + Offset(at) + ": beyond the end of the file");
+        else if (Field(&image[at], 4) != "$SIG") Row("header", "at " + Offset(at) + ": no header (no $SIG tag there)");
+        else Row("header", "at " + Offset(at) + ": " + DescribeHeader(&image[at]));
         if (image.size() < ImageSize) return;
         uint32_t markerAt = 0;
         uint32_t marker = Dword(image, 0);
@@ -430,9 +431,23 @@ private:
                                       "the version will not change");
     }
 
+    // Whether the image comes before the running BIOS, and what the rules make of that.
+    std::string OlderRow() const
+    {
+        if (OlderRefused)
+            return "refused: this board takes no version before " + std::string(ThresholdVersion) + " once it runs one";
+        int16_t order = 0;
+        if (!ImageIdentity.headerFound ||
+            !CompareVersions(ImageIdentity.newVersion, ImageIdentity.currentVersion, order) || order >= 0)
+            return "no";
+        return std::string("yes: ") + ImageIdentity.newVersion + " is older than the running " +
+               ImageIdentity.currentVersion + ", and this board's rules allow going back" +
+               (OneWay ? "; the image is one-way: nothing before it can be installed afterwards" : "");
+    }
+
     void Verdicts()
     {
-        Row("older image", OlderRefused ? "refused" : "no");
+        Row("older image", OlderRow());
         Row("one-way", !OneWay ? "no" : OneWayWarningSuppressed() ? "yes; the firmware suppresses the warning" : "yes");
         Row("key", KeyMismatch ? "mismatch" : "matches");
         if (OlderRefused) return;

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -216,6 +217,10 @@ bool WriteFatKey(const std::string& path, uint32_t cylinders, const std::vector<
         error = "cannot write beside " + path + ": " + std::strerror(errno);
         return false;
     }
+    // mkstemp makes the file private; a key image is read by whoever copies it to a stick.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
     close(fd);
     bool built = Build(work, cylinders, files, key, error);
     // A link, unlike a rename, never replaces a file that appeared meanwhile.
