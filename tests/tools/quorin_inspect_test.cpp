@@ -146,7 +146,20 @@ INSTANTIATE_TEST_SUITE_P(
                         m.profile.push_back("setup_password = secret");
                         m.files = {{"PW.BIN", PasswordFileWithHeader("secreT")}};
                     },
-                    Refuses, "would refuse: Error: invalid password in file", "Error: invalid password in file"},
+                    Refuses,
+                    "would refuse: Error: invalid password in file (the file has the header (two bytes a character), "
+                    "the form this firmware takes: the password itself differs)",
+                    "Error: invalid password in file"},
+        // The right password in the other form: the same refusal, a different mend.
+        InspectCase{"PasswordFileInTheOtherForm",
+                    [](UpdateMachine& m) {
+                        m.profile.push_back("setup_password = secret");
+                        m.files = {{"PW.BIN", PasswordFileWithoutHeader("secret")}};
+                    },
+                    Refuses,
+                    "would refuse: Error: invalid password in file (the file has no header (one byte a character), "
+                    "and this firmware takes password_form = cells: write it without --plain)",
+                    "Error: invalid password in file"},
         // The dry run types the profile's password at the console prompt, as a person at it would.
         InspectCase{"PasswordTypedAtThePrompt",
                     [](UpdateMachine& m) { m.profile.insert(m.profile.end(), {"setup_password = secret", "keys = \"secret\" Enter"}); },

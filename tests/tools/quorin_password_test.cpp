@@ -41,7 +41,16 @@ TEST(QuorinPasswordTool, WritesEitherFormFromTheArgumentOrTheFirstInputLine)
         std::remove(output.c_str());
         const ToolRun run = RunPasswordTool(c.arguments, c.input, output);
         EXPECT_EQ(run.exitCode, 0);
-        EXPECT_EQ(run.output, "");
+        // One line says what was written, and which form the firmware must take.
+        const bool header =
+            c.expected.size() >= 8 && std::string(c.expected.begin(), c.expected.begin() + 8) == "_QXPSWD_";
+        EXPECT_EQ(run.output.rfind(
+                      "quorin-password: wrote " + output + ": " + std::to_string(c.expected.size()) + " bytes", 0),
+                  0u)
+            << run.output;
+        EXPECT_NE(run.output.find(header ? "(password_form = cells)\n" : "(password_form = bytes)\n"),
+                  std::string::npos)
+            << run.output;
         ASSERT_TRUE(FileExists(output));
         EXPECT_TRUE(SameBytes(ReadFile(output), c.expected));
     }

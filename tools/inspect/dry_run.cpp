@@ -139,7 +139,7 @@ public:
         } catch (const Refusal& refusal) {
             Refuse(refusal.text);
         } catch (const ProgramExit&) {
-            Refuse(ConsoleLines());
+            Refuse(ConsoleLines() + PasswordFileNote());
         } catch (const MachineFault& fault) {
             Refuse("the virtual notebook stopped the program: " + fault.what);
         }
@@ -161,6 +161,24 @@ private:
     void Row(const std::string& label, const std::string& text)
     {
         result_.sections.back().rows.push_back({label, text});
+    }
+
+    // A refused password file: whether its form is the one this firmware takes, or its password is
+    // another. Both read "invalid password in file" on the console.
+    std::string PasswordFileNote() const
+    {
+        if (!request_.passwordFile || console_.find(MessageText(MsgPasswordFileInvalid)) == std::string::npos)
+            return "";
+        const std::vector<uint8_t>& file = *request_.passwordFile;
+        const char tag[] = "_QXPSWD_";
+        const bool header = file.size() >= 8 && std::equal(tag, tag + 8, file.begin());
+        const bool cells = request_.profile.passwordForm == PasswordFormCells;
+        const char* holds = header ? "the file has the header (two bytes a character)"
+                                   : "the file has no header (one byte a character)";
+        if (header != cells)
+            return std::string(" (") + holds + ", and this firmware takes password_form = " +
+                   (cells ? "cells: write it without --plain)" : "bytes: write it with --plain)");
+        return std::string(" (") + holds + ", the form this firmware takes: the password itself differs)";
     }
 
     // What the program printed since the last step that passed: the words of its refusal.

@@ -115,5 +115,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "quorin-password: cannot write %s: %s\n", output.c_str(), std::strerror(error));
         return Failed;
     }
+    const bool header = arguments.form == PasswordFileForm::WithHeader;
+    std::printf("quorin-password: wrote %s: %zu bytes, a password of %zu characters %s\n", output.c_str(),
+                file.bytes.size(), password.size(),
+                header ? "with the header: the firmware gets two bytes a character (password_form = cells)"
+                       : "without header: the firmware gets one byte a character (password_form = bytes)");
     return Written;
 }
