@@ -1,6 +1,8 @@
 // Machine profiles read from files on the host.
 #include "platform/host/profile_file.h"
 
+#include "platform/host/edit_distance.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -27,22 +29,6 @@ std::string WhyNoProfile(const std::string& path)
     if (size == 0) return "is empty: a profile describes the notebook in key = value lines";
     if (size > ProfileSizeLimit) return "holds " + std::to_string(size) + " bytes: no machine profile is that long";
     return "";
-}
-
-size_t EditDistance(const std::string& a, const std::string& b)
-{
-    std::vector<size_t> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-        size_t diagonal = row[0];
-        row[0] = i;
-        for (size_t j = 1; j <= b.size(); ++j) {
-            const size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
 }
 
 // "unknown key" with the key the line names and the known key nearest to it.

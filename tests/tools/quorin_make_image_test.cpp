@@ -96,7 +96,7 @@ TEST(QuorinMakeImageTool, ExitCodesAndNoFileWhenRefused)
         {{"--colour=red", "OUT"}, 2, "quorin-make-image: unknown option --colour\n"},
         {{"--famly=68ABC", "OUT"}, 2, "quorin-make-image: unknown option --famly; did you mean --family?"},
         {{"--size", "OUT"}, 2, "quorin-make-image: --size needs =VALUE; it takes a number of bytes"},
-        {{"--size=2M", "OUT"}, 2, "quorin-make-image: --size=2M: --size takes a number of bytes, decimal or 0x"},
+        {{"--size=2G", "OUT"}, 2, "quorin-make-image: --size=2G: --size takes a number of bytes, decimal or 0x"},
         {{"--size=0x", "OUT"}, 2, "quorin-make-image: --size=0x: --size takes a number of bytes"},
         {{"--size=0x100000000", "OUT"}, 2, "--size=0x100000000: --size takes a number of bytes"},
         {{"--trailer=256", "OUT"}, 2, "--trailer=256: --trailer takes a number from 0 to 255"},

@@ -154,8 +154,6 @@ TEST(QuorinMakeKeyTool, RefusesWhatDoesNotFitAndLeavesNothing)
         {{"board_id = 0x0412"}, same, {"--flash=IN/running.bin"},
          "on the running BIOS IN/running.bin Quorin would refuse: BIOS version F.10 is incompatible with this update / "
          "Please update to BIOS version 0F.12 first (quorin-inspect shows why)"},
-        {{}, same, {"--size=2G"}, "--size=2G is not a size up to 504 MB"},
-        {{}, same, {"--size=-1"}, "--size=-1 is not a size up to 504 MB"},
     };
     // clang-format on
     int n = 0;
@@ -278,13 +276,23 @@ TEST(QuorinMakeKeyTool, UsageErrors)
     const std::string usage = "usage: quorin-make-key --machine=PROFILE [OPTIONS] IMAGE OUTPUT";
     const ToolRun noMachine = RunTool(QUORIN_KEY_TOOL, {"a", "b"});
     EXPECT_EQ(noMachine.exitCode, 2);
-    EXPECT_EQ(noMachine.output.rfind("quorin-make-key: --machine=PROFILE is needed\n" + usage, 0), 0u);
+    EXPECT_EQ(noMachine.output,
+              "quorin-make-key: --machine=PROFILE is needed\n(quorin-make-key --help lists the options)\n")
+        << "one line and where to look, not the whole usage";
     const ToolRun oneFile = RunTool(QUORIN_KEY_TOOL, {"--machine=x", "a"});
     EXPECT_EQ(oneFile.exitCode, 2);
     EXPECT_EQ(oneFile.output.rfind("quorin-make-key: IMAGE and OUTPUT are needed, and nothing else\n", 0), 0u);
     const ToolRun unknown = RunTool(QUORIN_KEY_TOOL, {"--machine=x", "--swiches=/U", "a", "b"});
     EXPECT_EQ(unknown.exitCode, 2);
     EXPECT_EQ(unknown.output.rfind("quorin-make-key: unknown option --swiches=/U\n", 0), 0u);
+    const ToolRun spaced = RunTool(QUORIN_KEY_TOOL, {"--machine", "x.profile", "a", "b"});
+    EXPECT_EQ(spaced.exitCode, 2);
+    EXPECT_EQ(spaced.output.rfind("quorin-make-key: --machine takes its value joined by '=': --machine=VALUE\n", 0), 0u)
+        << spaced.output;
+    const ToolRun size = RunTool(QUORIN_KEY_TOOL, {"--machine=x", "--size=2G", "a", "b"});
+    EXPECT_EQ(size.exitCode, 2) << "a wrong argument, not a refused key";
+    const ToolRun profile = RunTool(QUORIN_KEY_TOOL, {"--machine=none.profile", "a", "b"});
+    EXPECT_EQ(profile.exitCode, 2) << profile.output;
     const ToolRun help = RunTool(QUORIN_KEY_TOOL, {"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.output.rfind(usage, 0), 0u);
@@ -326,6 +334,14 @@ TEST(QuorinMakeKeyTool, WritesADiskImageWithOneFatPartition)
     EXPECT_TRUE(SameBytes(FromKey(key, "QUORIN.COM", in.folder), FakeQuorin));
     EXPECT_TRUE(SameBytes(FromKey(key, "PW.BIN", in.folder), PasswordFileWithHeader("secret")));
     EXPECT_EQ(Text(FromKey(key, "UPDATE.BAT", in.folder)), UpdateBatch("/U /P PW.BIN"));
+
+    const std::string small = in.folder + "SMALL.IMG";
+    const ToolRun raised = in.Make({"--size=1M", in.image, small});
+    ASSERT_EQ(raised.exitCode, 0) << raised.output;
+    EXPECT_NE(raised.output.find("--size=1M raised to 6 cylinders, the fewest DOSBox mounts as a disk"),
+              std::string::npos)
+        << raised.output;
+    EXPECT_EQ(ReadFile(small).size(), 6u * cylinder);
 
     const std::string large = in.folder + "LARGE.IMG";
     const ToolRun sized = in.Make({"--size=20M", in.image, large});

@@ -67,9 +67,9 @@ TEST(QuorinPasswordTool, ExitCodesAndNoFileWhenRefused)
     const std::string folder = TestFolder();
     const std::string unwritable = folder + "no such folder/pw.bin";
     const Case cases[] = {
-        {{}, "", 2, "usage: quorin-password"},
-        {{"OUT"}, "", 2, "usage: quorin-password"},
-        {{"OUT", Password, "extra"}, "", 2, "usage: quorin-password"},
+        {{}, "", 2, "are needed, and nothing else\n(quorin-password --help lists the options)\n"},
+        {{"OUT"}, "", 2, "(quorin-password --help lists the options)"},
+        {{"OUT", Password, "extra"}, "", 2, "(quorin-password --help lists the options)"},
         {{"--header", "OUT", Password}, "", 2, "unknown option --header"},
         {{"OUT", std::string(33, 'x')}, "", 1, "longer than the 32 characters"},
         {{"--plain", "OUT", std::string(67, 'x')}, "", 1, "longer than the 66 characters"},

@@ -10,6 +10,18 @@ struct ValuedOption {
     std::string Record::*field;
 };
 
+// Why `argument` is refused: an option of `options` given without its "=VALUE" (as "--machine FILE")
+// is told how to join them, any other one is unknown.
+template <typename Record, size_t Count>
+std::string UnknownOption(const std::string& argument, const ValuedOption<Record> (&options)[Count])
+{
+    for (const ValuedOption<Record>& option : options) {
+        const std::string name(option.prefix, std::strlen(option.prefix) - 1);
+        if (argument == name) return name + " takes its value joined by '=': " + name + "=VALUE";
+    }
+    return "unknown option " + argument;
+}
+
 // True when `argument` is one of `options`; its value then lies in the record.
 template <typename Record, size_t Count>
 bool TakeValuedOption(const std::string& argument, const ValuedOption<Record> (&options)[Count], Record& record)

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/edit_distance.h"
+#include "tools/common/byte_size.h"
 #include "tools/common/whole_file.h"
 #include "tools/image_file/image_builder.h"
 
@@ -21,7 +23,7 @@ enum : uint32_t { HeaderBelowEnd = 64 };
 const char UsageText[] =
     "usage: quorin-make-image [--NAME=VALUE ...] OUTPUT\n"
     "Writes OUTPUT, a raw BIOS image. Numbers are decimal or 0x hexadecimal.\n"
-    "  --size=N             bytes of the image, a multiple of 4096 (default 0x100000)\n"
+    "  --size=N             bytes of the image, a multiple of 4096, or with K or M (default 0x100000)\n"
     "  --header-offset=N    where the 32-byte identity header lies (default: 64 bytes below the end)\n"
     "  --family=TEXT        up to five characters; Quorin looks for the file TEXT.BIN (default 68ABC)\n"
     "  --version=TEXT       up to five characters (default 0F.20)\n"
@@ -114,8 +116,13 @@ struct Option {
 
 // clang-format off
 const Option Options[] = {
-    {"--size", "a number of bytes, decimal or 0x hexadecimal (0x100000, 1048576)",
-     [](const std::string& v, Arguments& a) { return SetNumber(v, a.spec.size); }},
+    {"--size", "a number of bytes, decimal or 0x hexadecimal, or with K or M (0x100000, 1048576, 1M)",
+     [](const std::string& v, Arguments& a) {
+         uint64_t bytes = 0;
+         if (!ParseByteSize(v, 0xFFFFFFFF, bytes)) return false;
+         a.spec.size = uint32_t(bytes);
+         return true;
+     }},
     {"--header-offset", "a number, decimal or 0x hexadecimal",
      [](const std::string& v, Arguments& a) { return SetNumber(v, a.headerOffset.emplace()); }},
     {"--family", "text", [](const std::string& v, Arguments& a) { return SetText(v, a.spec.family); }},
@@ -142,23 +149,6 @@ const Option Options[] = {
 };
 // clang-format on
 
-// Edits that turn one name into the other, to name the option a typo meant.
-size_t Distance(const std::string& a, const std::string& b)
-{
-    std::vector<size_t> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-        size_t diagonal = row[0];
-        row[0] = i;
-        for (size_t j = 1; j <= b.size(); ++j) {
-            const size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
-}
-
 // An option is "--NAME=VALUE". Returns why it is refused, or "".
 std::string ApplyOption(const std::string& argument, Arguments& arguments)
 {
@@ -172,7 +162,7 @@ std::string ApplyOption(const std::string& argument, Arguments& arguments)
     }
     std::string refusal = "unknown option " + name;
     for (const Option& option : Options)
-        if (Distance(name, option.name) <= 2) return refusal + "; did you mean " + option.name + "?";
+        if (EditDistance(name, option.name) <= 2) return refusal + "; did you mean " + option.name + "?";
     return refusal;
 }
 

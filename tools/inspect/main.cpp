@@ -52,7 +52,7 @@ Arguments ParseArguments(int argc, char** argv)
         if (argument == "--help") arguments.help = true;
         else if (argument == "--expected-name") arguments.expectedName = true;
         else if (argument == "--force-logo") arguments.forceLogo = true;
-        else if (argument.rfind("--", 0) == 0) arguments.problem = "unknown option " + argument;
+        else if (argument.rfind("--", 0) == 0) arguments.problem = UnknownOption(argument, valued);
         else arguments.positional.push_back(argument);
     }
     if (arguments.problem.empty() && arguments.machine.empty()) arguments.problem = "--machine=PROFILE is needed";
@@ -91,7 +91,8 @@ int main(int argc, char** argv)
         return WouldUpdate;
     }
     if (!arguments.valid) {
-        std::fprintf(stderr, "quorin-inspect: %s\n%s", arguments.problem.c_str(), UsageText);
+        std::fprintf(stderr, "quorin-inspect: %s\n(quorin-inspect --help lists the options)\n",
+                     arguments.problem.c_str());
         return BadUsage;
     }
     DryRunRequest request;

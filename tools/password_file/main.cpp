@@ -92,7 +92,8 @@ int main(int argc, char** argv)
         return Written;
     }
     if (!arguments.valid) {
-        std::fprintf(stderr, "quorin-password: %s\n%s", arguments.problem.c_str(), UsageText);
+        std::fprintf(stderr, "quorin-password: %s\n(quorin-password --help lists the options)\n",
+                     arguments.problem.c_str());
         return BadUsage;
     }
     const std::string& output = arguments.positional[0];

@@ -18,6 +18,7 @@
 #include "platform/host/profile_file.h"
 #include "platform/host/virtual_notebook.h"
 #include "program/command_line.h"
+#include "tools/common/byte_size.h"
 #include "tools/common/dos_name.h"
 #include "tools/common/valued_option.h"
 #include "tools/common/whole_file.h"
@@ -57,6 +58,7 @@ struct Arguments {
     std::string machine, flash, name, password, mcu, switches = "/U", batch = "UPDATE.BAT", quorin, size;
     bool folder = false;
     bool help = false;
+    uint64_t sizeBytes = 0;  // --size, read
     std::vector<std::string> positional;
     std::string problem;
 };
@@ -74,12 +76,16 @@ Arguments ParseArguments(int argc, char** argv)
         if (TakeValuedOption(argument, valued, arguments)) continue;
         if (argument == "--help") arguments.help = true;
         else if (argument == "--folder") arguments.folder = true;
-        else if (argument.rfind("--", 0) == 0) arguments.problem = "unknown option " + argument;
+        else if (argument.rfind("--", 0) == 0) arguments.problem = UnknownOption(argument, valued);
         else arguments.positional.push_back(argument);
     }
     if (arguments.problem.empty() && arguments.machine.empty()) arguments.problem = "--machine=PROFILE is needed";
     if (arguments.problem.empty() && arguments.positional.size() != 2)
         arguments.problem = "IMAGE and OUTPUT are needed, and nothing else";
+    if (arguments.problem.empty() && !arguments.size.empty() &&
+        (!ParseByteSize(arguments.size, MostKeyBytes, arguments.sizeBytes) || arguments.sizeBytes == 0))
+        arguments.problem =
+            "--size=" + arguments.size + " is not a size up to 504 MB: give bytes, or a number with K or M";
     return arguments;
 }
 
@@ -87,6 +93,11 @@ enum : uint64_t { ComFileLimit = 0x10000, PasswordFileLimit = 0x10000, Microcode
 
 // Why the key is not written.
 struct KeyRefusal {
+    std::string reason;
+};
+
+// An argument that names nothing usable (a profile that cannot be read): exit code 2, not 1.
+struct BadArgument {
     std::string reason;
 };
 
@@ -221,25 +232,6 @@ std::string BatchText(const std::string& batch, const Switches& switches, const 
     return text;
 }
 
-uint64_t ParseSize(const std::string& text)
-{
-    size_t used = 0;
-    unsigned long long number = 0;
-    try {
-        number = std::stoull(text, &used);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    const std::string unit = text.substr(used);
-    const uint64_t scale = unit.empty()                 ? 1
-                           : unit == "K" || unit == "k" ? 1024
-                           : unit == "M" || unit == "m" ? 1 << 20
-                                                        : 0;
-    if (used == 0 || scale == 0 || text[0] == '-' || number == 0 || number > MostKeyBytes / scale)
-        throw KeyRefusal{"--size=" + text + " is not a size up to 504 MB: give bytes, or a number with K or M"};
-    return number * scale;
-}
-
 void WriteFolder(const std::string& folder, const std::vector<KeyFile>& files)
 {
     std::error_code error;
@@ -274,7 +266,7 @@ Key Compose(const Arguments& arguments)
 {
     MachineProfile profile;
     std::string error;
-    if (!LoadProfileFile(arguments.machine, profile, error)) throw KeyRefusal{error};
+    if (!LoadProfileFile(arguments.machine, profile, error)) throw BadArgument{error};
     const std::string& imagePath = arguments.positional[0];
     const std::vector<uint8_t> image = ReadWhole(imagePath, "the image", FlashSizeLimit);
     std::vector<uint8_t> flash;
@@ -352,7 +344,8 @@ int main(int argc, char** argv)
         return Written;
     }
     if (!arguments.problem.empty()) {
-        std::fprintf(stderr, "quorin-make-key: %s\n%s", arguments.problem.c_str(), UsageText);
+        std::fprintf(stderr, "quorin-make-key: %s\n(quorin-make-key --help lists the options)\n",
+                     arguments.problem.c_str());
         return BadUsage;
     }
     const std::string& output = arguments.positional[1];
@@ -367,8 +360,11 @@ int main(int argc, char** argv)
         } else {
             struct stat existing;
             if (stat(output.c_str(), &existing) == 0) throw KeyRefusal{output + " exists; nothing is overwritten"};
-            const uint32_t cylinders =
-                CylindersFor(arguments.size.empty() ? total + (1 << 20) : ParseSize(arguments.size));
+            const uint32_t cylinders = CylindersFor(arguments.size.empty() ? total + (1 << 20) : arguments.sizeBytes);
+            if (!arguments.size.empty() &&
+                uint64_t(cylinders) * KeyCylinderBytes > arguments.sizeBytes + KeyCylinderBytes)
+                std::printf("quorin-make-key: --size=%s raised to %u cylinders, the fewest DOSBox mounts as a disk\n",
+                            arguments.size.c_str(), unsigned(cylinders));
             FatKey fat;
             std::string error;
             if (!WriteFatKey(output, cylinders, key.files, fat, error)) throw KeyRefusal{error};
@@ -383,6 +379,9 @@ int main(int argc, char** argv)
         std::printf("  family %s %s\n", Tame(key.facts.family).c_str(), key.facts.familySource.c_str());
         if (!key.verdict.empty()) std::printf("  dry run on the running BIOS: %s\n", key.verdict.c_str());
         else std::printf("  no running BIOS given: quorin-inspect --flash=FILE tells what Quorin would do\n");
+    } catch (const BadArgument& bad) {
+        std::fprintf(stderr, "quorin-make-key: %s\n", bad.reason.c_str());
+        return BadUsage;
     } catch (const KeyRefusal& refusal) {
         std::fprintf(stderr, "quorin-make-key: %s\n", refusal.reason.c_str());
         return Refused;
