@@ -260,6 +260,21 @@ TEST(QuorinInspectTool, SaysWhatTheImageIs)
         << garbage.run.output;
 }
 
+// A refused password file ends start-up; the dry run still shows every rule it can judge, with the
+// profile's password typed at the prompt, under the password file's refusal.
+TEST(QuorinInspectTool, ShowsTheRulesAfterARefusedPasswordFile)
+{
+    UpdateMachine machine;
+    machine.profile.push_back("setup_password = secret");
+    machine.files = {{"PW.BIN", PasswordFileWithHeader("secreT")}};
+    const InspectRun inspect = Inspect(machine);
+    EXPECT_EQ(inspect.run.exitCode, Refuses);
+    for (const char* row : {"  password file    refused at start-up: Error: invalid password in file",
+                            "  AC power         on AC\n", "  upgrade path     ", "  key              matches\n"})
+        EXPECT_NE(inspect.run.output.find(row), std::string::npos) << row << "\n" << inspect.run.output;
+    EXPECT_EQ(LastLine(inspect.run.output).rfind("would refuse: Error: invalid password in file", 0), 0u);
+}
+
 TEST(QuorinInspectTool, NamesTheFileTheFirmwareAsksFor)
 {
     struct Case {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -132,14 +133,18 @@ public:
         try {
             StartUpAsTheProgram();
             Identity();
-            if (!request_.image) return NameOnly();
-            DescribeImage(*request_.image);
-            Checks();
+            if (!request_.image) NameOnly();
+            else {
+                DescribeImage(*request_.image);
+                Checks();
+            }
         } catch (const VerdictReached&) {
         } catch (const Refusal& refusal) {
             Refuse(refusal.text);
         } catch (const ProgramExit&) {
-            Refuse(ConsoleLines() + PasswordFileNote());
+            const std::string note = PasswordFileNote();
+            result_.passwordFileRefused = !note.empty();
+            Refuse(ConsoleLines() + note);
         } catch (const MachineFault& fault) {
             Refuse("the virtual notebook stopped the program: " + fault.what);
         }
@@ -514,9 +519,37 @@ DryRunResult DryRun(const DryRunRequest& request)
     local.profile.flashFile[0] = '\0';
     local.profile.screenDump[0] = '\0';
     TypeProfilePassword(local.profile);
+    const RunOptionsRecord loadedOptions = RunOptions;
     DryRunResult result;
-    WorkFolder folder;
-    Inspection(local, result).Run();
+    {
+        WorkFolder folder;
+        Inspection(local, result).Run();
+    }
+    // A refused password file ends start-up: the rules that follow are judged once more without it,
+    // with the profile's password typed at the console prompt, under the same verdict.
+    if (result.passwordFileRefused && local.image) {
+        DryRunRequest withoutFile = local;
+        withoutFile.passwordFile.reset();
+        RunOptions = loadedOptions;
+        DryRunResult judged;
+        {
+            WorkFolder folder;
+            Inspection(withoutFile, judged).Run();
+        }
+        for (ReportSection& section : judged.sections) {
+            if (section.title.rfind("Rules", 0) != 0) continue;
+            section.rows.insert(
+                section.rows.begin(),
+                ReportRow{"password file",
+                          "refused at start-up: " + result.verdictText.substr(std::strlen("would refuse: ")) +
+                              "; the rules below take the profile's password at "
+                              "the console prompt instead"});
+        }
+        judged.verdict = result.verdict;
+        judged.verdictText = result.verdictText;
+        judged.passwordFileRefused = true;
+        result = judged;
+    }
     CaptureStdout(nullptr);
     return result;
 }

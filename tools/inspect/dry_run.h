@@ -34,10 +34,11 @@ struct ReportSection {
 struct DryRunResult {
     std::vector<ReportSection> sections;
     Verdict verdict = Verdict::Refuse;
-    std::string verdictText;       // the last line: "would update: ...", "would warn: ...", "would refuse: ..."
-    std::string expectedFileName;  // the image file the firmware names; "" when it names none
+    std::string verdictText;           // the last line: "would update: ...", "would warn: ...", "would refuse: ..."
+    std::string expectedFileName;      // the image file the firmware names; "" when it names none
+    bool passwordFileRefused = false;  // start-up refused the password file; the rules shown go on without it
 };
 
-// At most once per process: the program's state is global, as under DOS. Throws std::runtime_error
+// Once per process: the program's state is global, as under DOS. Throws std::runtime_error
 // when the dry run cannot be made (no temporary folder, a flash of the wrong size).
 DryRunResult DryRun(const DryRunRequest& request);
