@@ -109,6 +109,15 @@ wait_for_progress() {
     done
 }
 
+# From the menu through the confirmation, until the update writes the flash.
+update_under_way() {
+    expect_shown "System BIOS"
+    key Enter
+    expect_shown "Replace the current BIOS ?"
+    key F10
+    wait_for_progress || fail "no percentage shown"
+}
+
 expect_flash() {
     cmp -s "$folder/FLASH.BIN" "$folder/$1" || fail "FLASH.BIN is not as $1"
 }
@@ -212,11 +221,7 @@ expect_flash 68ABC.BIN
 # holds the old BIOS whole.
 flash_size=0x300000 profile_lines="fail_write = 700 0x86
 cpu_vendor = AuthenticAMD" start ctrl-c-during-update
-expect_shown "System BIOS"
-key Enter
-expect_shown "Replace the current BIOS ?"
-key F10
-wait_for_progress || fail "no percentage shown"
+update_under_way
 key C-c
 key C-c
 expect_shown "Quorin stops once the update has ended"
@@ -225,24 +230,19 @@ expect_ended 130
 expect_flash before.bin
 
 # The same on an update that succeeds: the flash file holds the new BIOS whole.
-flash_size=0x300000 profile_lines="cpu_vendor = AuthenticAMD" start ctrl-c-during-good-update
-expect_shown "System BIOS"
-key Enter
-expect_shown "Replace the current BIOS ?"
-key F10
-wait_for_progress || fail "no percentage shown"
+# Bank 700 fails in the first two attempts: three passes, time enough for the keys to land in one.
+flash_size=0x300000 profile_lines="fail_write = 700 0x86 2
+cpu_vendor = AuthenticAMD" start ctrl-c-during-good-update
+update_under_way
 key C-c
 expect_shown "quorin: stopped by Ctrl+C once the update had ended"
 expect_ended 130
 expect_flash 68ABC.BIN
 
 # Keys typed while the update works are typed ahead: the box after it drops them, as on the machine.
-flash_size=0x300000 profile_lines="cpu_vendor = AuthenticAMD" start typed-ahead
-expect_shown "System BIOS"
-key Enter
-expect_shown "Replace the current BIOS ?"
-key F10
-wait_for_progress || fail "no percentage shown"
+flash_size=0x300000 profile_lines="fail_write = 700 0x86 2
+cpu_vendor = AuthenticAMD" start typed-ahead
+update_under_way
 key x Enter
 expect_shown "Update complete"
 sleep 1
