@@ -27,6 +27,8 @@
 #include "platform/host/virtual_notebook.h"
 #include "platform/platform.h"
 #include "program/startup.h"
+#include "sim/key_script.h"
+#include "tui/keyboard.h"
 
 namespace {
 
@@ -498,14 +500,13 @@ private:
     bool passwordAsked_ = false;
 };
 
-// The console prompt reads keys; a person at it types the profile's password and Enter. The prompt
-// reads only the character of each key.
+// The console prompt reads keys; a person at it types the profile's password and Enter.
 void TypeProfilePassword(MachineProfile& profile)
 {
     profile.keyCount = 0;
     for (const char* c = profile.setupPassword; *c != '\0' && profile.keyCount + 1 < ScriptedKeyLimit; ++c)
-        profile.keys[profile.keyCount++] = ScriptedKey{0, uint8_t(*c)};
-    profile.keys[profile.keyCount++] = ScriptedKey{0, 0x1C0D};
+        profile.keys[profile.keyCount++] = ScriptedKey{0, CharacterKey(*c)};
+    profile.keys[profile.keyCount++] = ScriptedKey{0, KeyEnter};
 }
 
 }  // namespace
