@@ -1,6 +1,7 @@
 // The one gateway to software interrupts: the register record goes in, the handler's registers come back.
 #include <stddef.h>
 
+#include "platform/dos/flat_mode.h"
 #include "platform/dos/near_pointer.h"
 #include "platform/platform.h"
 
@@ -77,6 +78,7 @@ void CallInterrupt(uint8_t vector, Registers& regs)
           [ds] "i"(offsetof(Registers, ds)), [es] "i"(offsetof(Registers, es)), [carry] "i"(offsetof(Registers, carry)),
           [zero] "i"(offsetof(Registers, zero))
         : "eax", "ecx", "edx", "edi", "memory", "cc");
+    FlatLimitsHeld = false;
 }
 
 void CallInterruptWithBuffer(uint8_t vector, Registers& regs, void* buffer, uint16_t)
