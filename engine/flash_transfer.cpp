@@ -16,12 +16,23 @@ bool WritePreStep;
 
 namespace {
 
-const char BlockSignatureText[8] = {'R', 'O', 'M', 'I', 'M', 'A', 'G', 'E'};
+constexpr char BlockSignatureText[8] = {'R', 'O', 'M', 'I', 'M', 'A', 'G', 'E'};
 
-// The block's fields, built here and handed over whole. It never holds the signature: the firmware
-// looks for the block by signature and checksum in all of conventional memory, and must not find
-// this copy.
+// The block's fields, built here and handed over whole, so nothing the firmware writes into its copy
+// outlives a command. It never holds the signature: the firmware looks for the block by signature and
+// checksum in all of conventional memory, and must not find this copy.
 uint8_t BlockImage[FlashCommandBlockSize];
+
+// Byte sums that change only when the password is taken: the signature's and that of the bytes from
+// the password to the checksum. A command then sums just the fields it sets.
+constexpr uint8_t SignatureSum()
+{
+    uint8_t sum = 0;
+    for (char c : BlockSignatureText) sum = uint8_t(sum + c);
+    return sum;
+}
+constexpr uint8_t BlockSignatureSum = SignatureSum();
+uint8_t PasswordPartSum;
 
 // Mailbox checksums of the banks the first pass sent, for the second pass that sends none.
 uint32_t SentBankSums[WorkAreaSpacing / BankSize];
@@ -33,21 +44,25 @@ void PutField(uint8_t offset, uint32_t value, uint8_t bytes)
 
 void StoreChecksum()
 {
-    uint8_t sum = 0;
-    for (uint8_t i = 0; i < sizeof BlockSignatureText; ++i) sum = uint8_t(sum + BlockSignatureText[i]);
-    for (uint8_t i = sizeof BlockSignatureText; i < BlockChecksum; ++i) sum = uint8_t(sum + BlockImage[i]);
+    uint8_t sum = uint8_t(BlockSignatureSum + PasswordPartSum);
+    for (uint8_t i = sizeof BlockSignatureText; i < BlockPassword; ++i) sum = uint8_t(sum + BlockImage[i]);
     BlockImage[BlockChecksum] = uint8_t(0u - sum);
 }
 
-// Later commands change only these fields; signature and the rest stay from the information command.
+// Later commands change only these fields; signature and the rest stay from the information command,
+// the password from the last TakePasswordIntoBlock.
 bool IssueTransfer(uint32_t bufferAddress, uint32_t flashOffset, uint32_t size, uint16_t command)
 {
     PutField(BlockBufferAddress, bufferAddress, 4);
     PutField(BlockFlashOffset, flashOffset, 4);
     PutField(BlockSize, size, 4);
     PutField(BlockCommand, command, 2);
-    for (uint8_t i = 0; i < PasswordBufferSize; ++i) BlockImage[BlockPassword + i] = PasswordBuffer[i];
     return IssueFlashCommand();
+}
+
+bool WriteTransferBuffer(uint32_t flashOffset, uint32_t size)
+{
+    return IssueTransfer(LinearAddress(TransferBuffer), flashOffset, size, FlashCommandWrite);
 }
 
 enum : uint8_t { MailboxHeaderLength = 16 };
@@ -89,9 +104,18 @@ bool IssueFlashCommand()
     return done;
 }
 
+void TakePasswordIntoBlock()
+{
+    for (uint8_t i = 0; i < PasswordBufferSize; ++i) BlockImage[BlockPassword + i] = PasswordBuffer[i];
+    uint8_t sum = 0;
+    for (uint8_t i = BlockPassword; i < BlockChecksum; ++i) sum = uint8_t(sum + BlockImage[i]);
+    PasswordPartSum = sum;
+}
+
 bool RequestRomInfo()
 {
     for (uint8_t& byte : BlockImage) byte = 0;
+    TakePasswordIntoBlock();
     return IssueTransfer(LinearAddress(TransferBuffer), 0, FlashPieceSize, FlashCommandInformation);
 }
 
@@ -110,6 +134,7 @@ bool ReadFlash(uint32_t base) { return ReadFlashRange(base, 0, ImageSize); }
 
 bool ReadFlashRange(uint32_t base, uint32_t first, uint32_t size)
 {
+    TakePasswordIntoBlock();
     for (uint32_t offset = first; offset < first + size; offset += FlashPieceSize) {
         const uint32_t left = first + size - offset;
         if (!IssueTransfer(base + offset, offset, left < FlashPieceSize ? left : FlashPieceSize, FlashCommandRead))
@@ -120,7 +145,8 @@ bool ReadFlashRange(uint32_t base, uint32_t first, uint32_t size)
 
 bool WriteFromTransferBuffer(uint32_t flashOffset, uint32_t size)
 {
-    return IssueTransfer(LinearAddress(TransferBuffer), flashOffset, size, FlashCommandWrite);
+    TakePasswordIntoBlock();
+    return WriteTransferBuffer(flashOffset, size);
 }
 
 // The block path takes the bank from TransferBuffer; the mailbox path from NewImageArea directly.
@@ -128,5 +154,5 @@ bool WriteBank(uint16_t bank, bool dataOmitted)
 {
     if (MailboxPresent) return SendBankThroughMailbox(bank, dataOmitted);
     CopyPhysical(LinearAddress(TransferBuffer), NewImageArea + uint32_t(bank) * BankSize, BankSize);
-    return WriteFromTransferBuffer(uint32_t(bank) * BankSize, BankSize);
+    return WriteTransferBuffer(uint32_t(bank) * BankSize, BankSize);
 }
