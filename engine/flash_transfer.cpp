@@ -37,9 +37,16 @@ uint8_t PasswordPartSum;
 // Mailbox checksums of the banks the first pass sent, for the second pass that sends none.
 uint32_t SentBankSums[WorkAreaSpacing / BankSize];
 
-void PutField(uint8_t offset, uint32_t value, uint8_t bytes)
+void PutWord(uint8_t* at, uint16_t value)
 {
-    for (uint8_t i = 0; i < bytes; ++i) BlockImage[offset + i] = uint8_t(value >> (8 * i));
+    at[0] = uint8_t(value);
+    at[1] = uint8_t(value >> 8);
+}
+
+void PutDword(uint8_t* at, uint32_t value)
+{
+    PutWord(at, uint16_t(value));
+    PutWord(at + 2, uint16_t(value >> 16));
 }
 
 void StoreChecksum()
@@ -53,10 +60,10 @@ void StoreChecksum()
 // the password from the last TakePasswordIntoBlock.
 bool IssueTransfer(uint32_t bufferAddress, uint32_t flashOffset, uint32_t size, uint16_t command)
 {
-    PutField(BlockBufferAddress, bufferAddress, 4);
-    PutField(BlockFlashOffset, flashOffset, 4);
-    PutField(BlockSize, size, 4);
-    PutField(BlockCommand, command, 2);
+    PutDword(BlockImage + BlockBufferAddress, bufferAddress);
+    PutDword(BlockImage + BlockFlashOffset, flashOffset);
+    PutDword(BlockImage + BlockSize, size);
+    PutWord(BlockImage + BlockCommand, command);
     return IssueFlashCommand();
 }
 
@@ -65,7 +72,15 @@ bool WriteTransferBuffer(uint32_t flashOffset, uint32_t size)
     return IssueTransfer(LinearAddress(TransferBuffer), flashOffset, size, FlashCommandWrite);
 }
 
-enum : uint8_t { MailboxHeaderLength = 16 };
+// MailboxHeader field offsets (little-endian).
+enum : uint8_t {
+    HeaderVersion = 0,
+    HeaderBankSize = 2,
+    HeaderFlashOffset = 6,
+    HeaderChecksum = 10,
+    HeaderPasswordBytes = 14,
+    MailboxHeaderLength = 16,
+};
 
 // The mailbox path: header, password and (unless omitted) the bank, then the command.
 bool SendBankThroughMailbox(uint16_t bank, bool dataOmitted)
@@ -75,11 +90,11 @@ bool SendBankThroughMailbox(uint16_t bank, bool dataOmitted)
     const uint32_t bankData = NewImageArea + uint32_t(bank) * BankSize;
     if (!dataOmitted) SentBankSums[bank] = SumPhysicalDwords(bankData, BankSize);
     uint8_t fields[MailboxHeaderLength];
-    const uint32_t values[] = {0x0100, BankSize, uint32_t(bank) * BankSize, SentBankSums[bank], passwordBytes};
-    const uint8_t widths[] = {2, 4, 4, 4, 2};
-    for (uint8_t field = 0, at = 0; field < sizeof widths; at = uint8_t(at + widths[field++])) {
-        for (uint8_t i = 0; i < widths[field]; ++i) fields[at + i] = uint8_t(values[field] >> (8 * i));
-    }
+    PutWord(fields + HeaderVersion, 0x0100);
+    PutDword(fields + HeaderBankSize, BankSize);
+    PutDword(fields + HeaderFlashOffset, uint32_t(bank) * BankSize);
+    PutDword(fields + HeaderChecksum, SentBankSums[bank]);
+    PutWord(fields + HeaderPasswordBytes, passwordBytes);
     WriteProgramToPhysical(header, fields, MailboxHeaderLength);
     CopyPhysical(FirmwareMailbox, header, MailboxHeaderLength);
     WriteProgramToPhysical(FirmwareMailbox + MailboxHeaderLength, PasswordBuffer, passwordBytes);
