@@ -49,6 +49,11 @@ void PutDword(uint8_t* at, uint32_t value)
     PutWord(at + 2, uint16_t(value >> 16));
 }
 
+bool BlockCommandIs(uint16_t command)
+{
+    return BlockImage[BlockCommand] == uint8_t(command) && BlockImage[BlockCommand + 1] == uint8_t(command >> 8);
+}
+
 void StoreChecksum()
 {
     uint8_t sum = uint8_t(BlockSignatureSum + PasswordPartSum);
@@ -107,15 +112,16 @@ bool SendBankThroughMailbox(uint16_t bank, bool dataOmitted)
 
 bool IssueFlashCommand()
 {
-    const bool isWrite = BlockImage[BlockCommand] == FlashCommandWrite && BlockImage[BlockCommand + 1] == 0;
+    const bool isWrite = BlockCommandIs(FlashCommandWrite);
+    const bool isInformation = BlockCommandIs(FlashCommandInformation);
     StoreChecksum();
     const uint32_t block = LinearAddress(FlashCommandBlock);
     WriteProgramToPhysical(block, BlockImage, FlashCommandBlockSize);
     WriteProgramToPhysical(block + BlockSignature, BlockSignatureText, sizeof BlockSignatureText);
     if (WritePreStep && isWrite) FlashWritePreStep();
     const bool done = RunFlashCommand(LastFlashStatus);
-    // The information command answers in the size field.
-    ReadPhysicalToProgram(BlockImage + BlockSize, block + BlockSize, 4);
+    // The information command answers in the size field; every other command sets that field anew.
+    if (isInformation) ReadPhysicalToProgram(BlockImage + BlockSize, block + BlockSize, 4);
     return done;
 }
 
