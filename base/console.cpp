@@ -94,13 +94,24 @@ void PrintMessageLine(uint16_t number)
 
 void PrintFormatted(uint32_t number, ...)
 {
-    char line[160];
+    char line[FormattedTextCapacity];
     TextSink sink = {line, sizeof line, 0};
     va_list args;
     va_start(args, number);
     FormatInto(sink, MessageText(number), args);
     va_end(args);
     PrintText(line);
+}
+
+void PrintNumbered(NumberedText& kept, uint16_t message, int16_t number)
+{
+    if (!kept.formatted || kept.message != message || kept.number != number) {
+        FormatText(kept.text, sizeof kept.text, MessageText(message), int(number));
+        kept.formatted = true;
+        kept.message = message;
+        kept.number = number;
+    }
+    PrintText(kept.text);
 }
 
 void PrintMessagesAs(const char* layout, ...)

@@ -12,6 +12,17 @@ void PrintMessageLine(uint16_t number);
 // Formats the message with %s (text) and %d (int) arguments, then prints it.
 void PrintFormatted(uint32_t number, ...);  // 32 bits: va_start needs a type that is not promoted
 
+// A message formatted with one number, kept to be printed again as it was while the number stays: the
+// bank counters change every sixteen banks. Only for messages whose text never changes.
+enum : uint16_t { FormattedTextCapacity = 160 };
+struct NumberedText {
+    bool formatted;
+    uint16_t message;
+    int16_t number;
+    char text[FormattedTextCapacity];
+};
+void PrintNumbered(NumberedText& kept, uint16_t message, int16_t number);
+
 // Prints `layout` with each %s replaced by the text of the message whose number comes next.
 void PrintMessagesAs(const char* layout, ...);
 

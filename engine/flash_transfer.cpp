@@ -16,41 +16,76 @@ bool WritePreStep;
 
 namespace {
 
-const char BlockSignatureText[8] = {'R', 'O', 'M', 'I', 'M', 'A', 'G', 'E'};
+constexpr char BlockSignatureText[8] = {'R', 'O', 'M', 'I', 'M', 'A', 'G', 'E'};
 
-// The block's fields, built here and handed over whole. It never holds the signature: the firmware
-// looks for the block by signature and checksum in all of conventional memory, and must not find
-// this copy.
+// The block's fields, built here and handed over whole, so nothing the firmware writes into its copy
+// outlives a command. It never holds the signature: the firmware looks for the block by signature and
+// checksum in all of conventional memory, and must not find this copy.
 uint8_t BlockImage[FlashCommandBlockSize];
+
+// Byte sums that change only when the password is taken: the signature's and that of the bytes from
+// the password to the checksum. A command then sums just the fields it sets.
+constexpr uint8_t SignatureSum()
+{
+    uint8_t sum = 0;
+    for (char c : BlockSignatureText) sum = uint8_t(sum + c);
+    return sum;
+}
+constexpr uint8_t BlockSignatureSum = SignatureSum();
+uint8_t PasswordPartSum;
 
 // Mailbox checksums of the banks the first pass sent, for the second pass that sends none.
 uint32_t SentBankSums[WorkAreaSpacing / BankSize];
 
-void PutField(uint8_t offset, uint32_t value, uint8_t bytes)
+void PutWord(uint8_t* at, uint16_t value)
 {
-    for (uint8_t i = 0; i < bytes; ++i) BlockImage[offset + i] = uint8_t(value >> (8 * i));
+    at[0] = uint8_t(value);
+    at[1] = uint8_t(value >> 8);
+}
+
+void PutDword(uint8_t* at, uint32_t value)
+{
+    PutWord(at, uint16_t(value));
+    PutWord(at + 2, uint16_t(value >> 16));
+}
+
+bool BlockCommandIs(uint16_t command)
+{
+    return BlockImage[BlockCommand] == uint8_t(command) && BlockImage[BlockCommand + 1] == uint8_t(command >> 8);
 }
 
 void StoreChecksum()
 {
-    uint8_t sum = 0;
-    for (uint8_t i = 0; i < sizeof BlockSignatureText; ++i) sum = uint8_t(sum + BlockSignatureText[i]);
-    for (uint8_t i = sizeof BlockSignatureText; i < BlockChecksum; ++i) sum = uint8_t(sum + BlockImage[i]);
+    uint8_t sum = uint8_t(BlockSignatureSum + PasswordPartSum);
+    for (uint8_t i = sizeof BlockSignatureText; i < BlockPassword; ++i) sum = uint8_t(sum + BlockImage[i]);
     BlockImage[BlockChecksum] = uint8_t(0u - sum);
 }
 
-// Later commands change only these fields; signature and the rest stay from the information command.
+// Later commands change only these fields; signature and the rest stay from the information command,
+// the password from the last TakePasswordIntoBlock.
 bool IssueTransfer(uint32_t bufferAddress, uint32_t flashOffset, uint32_t size, uint16_t command)
 {
-    PutField(BlockBufferAddress, bufferAddress, 4);
-    PutField(BlockFlashOffset, flashOffset, 4);
-    PutField(BlockSize, size, 4);
-    PutField(BlockCommand, command, 2);
-    for (uint8_t i = 0; i < PasswordBufferSize; ++i) BlockImage[BlockPassword + i] = PasswordBuffer[i];
+    PutDword(BlockImage + BlockBufferAddress, bufferAddress);
+    PutDword(BlockImage + BlockFlashOffset, flashOffset);
+    PutDword(BlockImage + BlockSize, size);
+    PutWord(BlockImage + BlockCommand, command);
     return IssueFlashCommand();
 }
 
-enum : uint8_t { MailboxHeaderLength = 16 };
+bool WriteTransferBuffer(uint32_t flashOffset, uint32_t size)
+{
+    return IssueTransfer(LinearAddress(TransferBuffer), flashOffset, size, FlashCommandWrite);
+}
+
+// MailboxHeader field offsets (little-endian).
+enum : uint8_t {
+    HeaderVersion = 0,
+    HeaderBankSize = 2,
+    HeaderFlashOffset = 6,
+    HeaderChecksum = 10,
+    HeaderPasswordBytes = 14,
+    MailboxHeaderLength = 16,
+};
 
 // The mailbox path: header, password and (unless omitted) the bank, then the command.
 bool SendBankThroughMailbox(uint16_t bank, bool dataOmitted)
@@ -60,11 +95,11 @@ bool SendBankThroughMailbox(uint16_t bank, bool dataOmitted)
     const uint32_t bankData = NewImageArea + uint32_t(bank) * BankSize;
     if (!dataOmitted) SentBankSums[bank] = SumPhysicalDwords(bankData, BankSize);
     uint8_t fields[MailboxHeaderLength];
-    const uint32_t values[] = {0x0100, BankSize, uint32_t(bank) * BankSize, SentBankSums[bank], passwordBytes};
-    const uint8_t widths[] = {2, 4, 4, 4, 2};
-    for (uint8_t field = 0, at = 0; field < sizeof widths; at = uint8_t(at + widths[field++])) {
-        for (uint8_t i = 0; i < widths[field]; ++i) fields[at + i] = uint8_t(values[field] >> (8 * i));
-    }
+    PutWord(fields + HeaderVersion, 0x0100);
+    PutDword(fields + HeaderBankSize, BankSize);
+    PutDword(fields + HeaderFlashOffset, uint32_t(bank) * BankSize);
+    PutDword(fields + HeaderChecksum, SentBankSums[bank]);
+    PutWord(fields + HeaderPasswordBytes, passwordBytes);
     WriteProgramToPhysical(header, fields, MailboxHeaderLength);
     CopyPhysical(FirmwareMailbox, header, MailboxHeaderLength);
     WriteProgramToPhysical(FirmwareMailbox + MailboxHeaderLength, PasswordBuffer, passwordBytes);
@@ -77,21 +112,31 @@ bool SendBankThroughMailbox(uint16_t bank, bool dataOmitted)
 
 bool IssueFlashCommand()
 {
-    const bool isWrite = BlockImage[BlockCommand] == FlashCommandWrite && BlockImage[BlockCommand + 1] == 0;
+    const bool isWrite = BlockCommandIs(FlashCommandWrite);
+    const bool isInformation = BlockCommandIs(FlashCommandInformation);
     StoreChecksum();
     const uint32_t block = LinearAddress(FlashCommandBlock);
     WriteProgramToPhysical(block, BlockImage, FlashCommandBlockSize);
     WriteProgramToPhysical(block + BlockSignature, BlockSignatureText, sizeof BlockSignatureText);
     if (WritePreStep && isWrite) FlashWritePreStep();
     const bool done = RunFlashCommand(LastFlashStatus);
-    // The information command answers in the size field.
-    ReadPhysicalToProgram(BlockImage + BlockSize, block + BlockSize, 4);
+    // The information command answers in the size field; every other command sets that field anew.
+    if (isInformation) ReadPhysicalToProgram(BlockImage + BlockSize, block + BlockSize, 4);
     return done;
+}
+
+void TakePasswordIntoBlock()
+{
+    for (uint8_t i = 0; i < PasswordBufferSize; ++i) BlockImage[BlockPassword + i] = PasswordBuffer[i];
+    uint8_t sum = 0;
+    for (uint8_t i = BlockPassword; i < BlockChecksum; ++i) sum = uint8_t(sum + BlockImage[i]);
+    PasswordPartSum = sum;
 }
 
 bool RequestRomInfo()
 {
     for (uint8_t& byte : BlockImage) byte = 0;
+    TakePasswordIntoBlock();
     return IssueTransfer(LinearAddress(TransferBuffer), 0, FlashPieceSize, FlashCommandInformation);
 }
 
@@ -110,6 +155,7 @@ bool ReadFlash(uint32_t base) { return ReadFlashRange(base, 0, ImageSize); }
 
 bool ReadFlashRange(uint32_t base, uint32_t first, uint32_t size)
 {
+    TakePasswordIntoBlock();
     for (uint32_t offset = first; offset < first + size; offset += FlashPieceSize) {
         const uint32_t left = first + size - offset;
         if (!IssueTransfer(base + offset, offset, left < FlashPieceSize ? left : FlashPieceSize, FlashCommandRead))
@@ -120,7 +166,8 @@ bool ReadFlashRange(uint32_t base, uint32_t first, uint32_t size)
 
 bool WriteFromTransferBuffer(uint32_t flashOffset, uint32_t size)
 {
-    return IssueTransfer(LinearAddress(TransferBuffer), flashOffset, size, FlashCommandWrite);
+    TakePasswordIntoBlock();
+    return WriteTransferBuffer(flashOffset, size);
 }
 
 // The block path takes the bank from TransferBuffer; the mailbox path from NewImageArea directly.
@@ -128,5 +175,5 @@ bool WriteBank(uint16_t bank, bool dataOmitted)
 {
     if (MailboxPresent) return SendBankThroughMailbox(bank, dataOmitted);
     CopyPhysical(LinearAddress(TransferBuffer), NewImageArea + uint32_t(bank) * BankSize, BankSize);
-    return WriteFromTransferBuffer(uint32_t(bank) * BankSize, BankSize);
+    return WriteTransferBuffer(uint32_t(bank) * BankSize, BankSize);
 }

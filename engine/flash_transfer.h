@@ -50,6 +50,10 @@ extern uint16_t MailboxReply;
 extern bool WritePreStep;
 
 bool IssueFlashCommand();
+// Copies the PasswordBuffer into the block. The block path's commands carry the copy, not the buffer:
+// RequestRomInfo, ReadFlashRange and WriteFromTransferBuffer take it first, and a run of WriteBank
+// takes it before its first bank (nothing in a run changes the buffer).
+void TakePasswordIntoBlock();
 // The information command: afterwards the block's size field holds the flash size.
 bool RequestRomInfo();
 uint32_t FlashBlockSizeField();
@@ -58,7 +62,8 @@ bool MailboxCommand(uint16_t command);
 bool ReadFlash(uint32_t base);
 // Flash offsets [first, first + size) to the same offsets at `base`.
 bool ReadFlashRange(uint32_t base, uint32_t first, uint32_t size);
-// Programs bank n from NewImageArea; `dataOmitted` only on the mailbox path's second pass.
+// Programs bank n from NewImageArea; `dataOmitted` only on the mailbox path's second pass. The block
+// path sends the password last taken into the block.
 bool WriteBank(uint16_t bank, bool dataOmitted);
 // The block path's write of `size` bytes from TransferBuffer to `flashOffset`.
 bool WriteFromTransferBuffer(uint32_t flashOffset, uint32_t size);

@@ -124,6 +124,7 @@ void RecoverSavedBios(const UpdateReport& report)
 ProgrammingOutcome ProgramImage(const UpdateReport& report)
 {
     OriginalRestored = false;
+    TakePasswordIntoBlock();
     if (MailboxPresent) MailboxCommand(MailboxBegin);
     BeginFlashProgramming();
     bool programmed = false;

@@ -10,6 +10,9 @@
 void CallInterrupt(uint8_t vector, Registers& regs);
 // Same, with DS:SI pointing at `buffer` in the program's data (`size` bytes the handler may read or write).
 void CallInterruptWithBuffer(uint8_t vector, Registers& regs, void* buffer, uint16_t size);
+// Int 10h with the four registers the video BIOS functions take; returns AX as the BIOS left it. The
+// screen makes tens of thousands of these calls: no register record is built or read back.
+uint16_t CallVideoInterrupt(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx);
 
 // Flat real mode: GS, DS and ES with a 4 GB limit and the A20 gate open. Valid only in real mode.
 void SetFlatMode(bool on);

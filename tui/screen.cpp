@@ -17,7 +17,6 @@ struct CursorPosition {
 CursorPosition Cursors[2];
 
 enum : uint8_t {
-    VideoVector = 0x10,
     SetMode = 0x00,
     SetCursorShape = 0x01,
     SetCursorPosition = 0x02,
@@ -30,28 +29,19 @@ enum : uint8_t {
 enum : uint8_t { ColourText80x25 = 0x03, ToggleIntensity = 0x03, IntensityBackgrounds = 0x00, Bell = 0x07 };
 enum : uint16_t { CursorLines13To14 = 0x0D0E, CursorOff = 0x2000 };
 
-Registers Video(uint8_t function)
+// The registers a call leaves unnamed go in as zero.
+uint16_t Video(uint8_t function, uint8_t al, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0)
 {
-    Registers regs = {};
-    regs.a.h = function;
-    return regs;
+    return CallVideoInterrupt(uint16_t(function << 8 | al), bx, cx, dx);
 }
 
-void SetCursorShapeWord(uint16_t shape)
-{
-    Registers regs = Video(SetCursorShape);
-    regs.c.x = shape;
-    CallInterrupt(VideoVector, regs);
-}
+uint16_t HighLow(uint8_t high, uint8_t low) { return uint16_t(high << 8 | low); }
+
+void SetCursorShapeWord(uint16_t shape) { Video(SetCursorShape, 0, 0, shape); }
 
 void WriteRepeated(uint8_t character, uint16_t count)
 {
-    Registers regs = Video(WriteCells);
-    regs.a.l = character;
-    regs.b.h = WorkPage;
-    regs.b.l = TextAttr;
-    regs.c.x = count;
-    CallInterrupt(VideoVector, regs);
+    Video(WriteCells, character, HighLow(WorkPage, TextAttr), count);
 }
 
 // Writes `count` copies of the character from the cursor on, as that many PutChar would: cut at the
@@ -70,13 +60,8 @@ void PutRun(uint8_t character, int16_t count)
 
 void InitScreen()
 {
-    Registers mode = Video(SetMode);
-    mode.a.l = ColourText80x25;
-    CallInterrupt(VideoVector, mode);
-    Registers intensity = Video(Palette);
-    intensity.a.l = ToggleIntensity;
-    intensity.b.l = IntensityBackgrounds;
-    CallInterrupt(VideoVector, intensity);
+    Video(SetMode, ColourText80x25);
+    Video(Palette, ToggleIntensity, IntensityBackgrounds);
     TextAttr = 0x07;
     WorkPage = 0;
     ShownPage = 0;
@@ -85,11 +70,7 @@ void InitScreen()
 
 void SetCursor(int16_t row, int16_t column)
 {
-    Registers regs = Video(SetCursorPosition);
-    regs.b.h = WorkPage;
-    regs.d.h = uint8_t(row);
-    regs.d.l = uint8_t(column);
-    CallInterrupt(VideoVector, regs);
+    Video(SetCursorPosition, 0, HighLow(WorkPage, 0), 0, HighLow(uint8_t(row), uint8_t(column)));
     // As the BIOS keeps it: a byte each.
     Cursors[WorkPage] = CursorPosition{uint8_t(row), uint8_t(column)};
 }
@@ -109,9 +90,7 @@ void FlipWorkPage() { WorkPage ^= 1; }
 void FlipShownPage()
 {
     ShownPage ^= 1;
-    Registers regs = Video(SelectPage);
-    regs.a.l = ShownPage;
-    CallInterrupt(VideoVector, regs);
+    Video(SelectPage, ShownPage);
 }
 
 void FillRect(int16_t top, int16_t left, int16_t bottom, int16_t right, uint8_t character)
@@ -132,12 +111,7 @@ void ClearToEndOfLine()
     SetCursor(row, column);
 }
 
-void Beep()
-{
-    Registers regs = Video(Teletype);
-    regs.a.l = Bell;
-    CallInterrupt(VideoVector, regs);
-}
+void Beep() { Video(Teletype, Bell); }
 
 void GetColours(uint8_t& foreground, uint8_t& background)
 {
@@ -147,13 +121,7 @@ void GetColours(uint8_t& foreground, uint8_t& background)
 
 void SetColours(uint8_t foreground, uint8_t background) { TextAttr = uint8_t(background << 4 | foreground); }
 
-uint8_t ReadChar()
-{
-    Registers regs = Video(ReadCell);
-    regs.b.h = WorkPage;
-    CallInterrupt(VideoVector, regs);
-    return regs.a.l;
-}
+uint8_t ReadChar() { return uint8_t(Video(ReadCell, 0, HighLow(WorkPage, 0))); }
 
 void PutChar(uint8_t character) { PutRun(character, 1); }
 

@@ -17,11 +17,13 @@
 
 namespace {
 
+NumberedText BankText;
+
 // The console shows the number of the 64 KB piece that holds the bank.
 void ShowBank(UpdatePass pass, uint16_t bank)
 {
     static const MessageId Messages[] = {MsgUpdatingBank, MsgBufferingBank, MsgRecoveringBank};  // by UpdatePass
-    PrintFormatted(Messages[pass], bank / 16);
+    PrintNumbered(BankText, Messages[pass], int16_t(bank / 16));
 }
 
 void ShowUpdateFailed() { PrintMessagesAs("\n%s\n", MsgUpdateFailed); }

@@ -29,6 +29,8 @@ void EnableInterruptsAfterSwitch()
 
 }  // namespace
 
+bool FlatLimitsHeld;
+
 void SetFlatMode(bool on)
 {
     DisableInterruptsForSwitch();
@@ -41,14 +43,16 @@ void SetFlatMode(bool on)
     }
     LoadSegmentLimit(SegmentRegister::GsDsEs, on ? SegmentLimit::Flat4GB : SegmentLimit::Real64KB);
     flatModeOn = on;
+    FlatLimitsHeld = on;
     EnableInterruptsAfterSwitch();
 }
 
 void RenewFlatLimits()
 {
-    if (!flatModeOn) return;
+    if (!flatModeOn || FlatLimitsHeld) return;
     const uint32_t flags = DisableInterrupts();
     LoadSegmentLimit(SegmentRegister::GsDsEs, SegmentLimit::Flat4GB);
+    FlatLimitsHeld = true;
     RestoreInterrupts(flags);
 }
 

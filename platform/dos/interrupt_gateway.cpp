@@ -1,6 +1,8 @@
-// The one gateway to software interrupts: the register record goes in, the handler's registers come back.
+// The gateways to software interrupts: the register record goes in, the handler's registers come back;
+// the video BIOS's calls take a lighter way.
 #include <stddef.h>
 
+#include "platform/dos/flat_mode.h"
 #include "platform/dos/near_pointer.h"
 #include "platform/platform.h"
 
@@ -77,6 +79,7 @@ void CallInterrupt(uint8_t vector, Registers& regs)
           [ds] "i"(offsetof(Registers, ds)), [es] "i"(offsetof(Registers, es)), [carry] "i"(offsetof(Registers, carry)),
           [zero] "i"(offsetof(Registers, zero))
         : "eax", "ecx", "edx", "edi", "memory", "cc");
+    FlatLimitsHeld = false;
 }
 
 void CallInterruptWithBuffer(uint8_t vector, Registers& regs, void* buffer, uint16_t)
@@ -84,4 +87,24 @@ void CallInterruptWithBuffer(uint8_t vector, Registers& regs, void* buffer, uint
     regs.ds = 0;
     regs.si.e = NearOffset(buffer);
     CallInterrupt(vector, regs);
+}
+
+uint16_t CallVideoInterrupt(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx)
+{
+    // Int 10h as it is: the video BIOS may change any register but the four it returns through, so
+    // EBP, DS and ES are kept here and the others are clobbers; DF is cleared after.
+    asm volatile(
+        "pushl %%ebp\n\t"
+        "pushw %%ds\n\t"
+        "pushw %%es\n\t"
+        "int $0x10\n\t"
+        "popw %%es\n\t"
+        "popw %%ds\n\t"
+        "popl %%ebp\n\t"
+        "cld"
+        : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)
+        :
+        : "esi", "edi", "memory", "cc");
+    FlatLimitsHeld = false;
+    return ax;
 }

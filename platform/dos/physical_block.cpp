@@ -61,24 +61,26 @@ uint32_t SumPhysicalDwords(uint32_t address, uint32_t count)
 {
     RenewFlatLimits();
     uint32_t sum = 0;
-    // ADD of each dword at DS = 0 plus ESI, four a round, then the dwords left; the loops stay inside the asm.
+    // No string instruction adds: ADD of each dword at DS = 0 plus ESI, 64 a round (a bank is 16
+    // rounds), then the dwords left one at a time; the loops stay inside the asm.
     asm volatile(
         "pushw %%ds\n\t"
         "pushw $0\n\t"
         "popw %%ds\n\t"
         "movl %%ecx, %%eax\n\t"
-        "shrl $4, %%ecx\n\t"
+        "shrl $8, %%ecx\n\t"
         "jz 2f\n"
         "1:\n\t"
-        "addl (%%esi), %%edx\n\t"
-        "addl 4(%%esi), %%edx\n\t"
-        "addl 8(%%esi), %%edx\n\t"
-        "addl 12(%%esi), %%edx\n\t"
-        "addl $16, %%esi\n\t"
+        ".set .Lsummed, 0\n\t"
+        ".rept 64\n\t"
+        "addl .Lsummed(%%esi), %%edx\n\t"
+        ".set .Lsummed, .Lsummed + 4\n\t"
+        ".endr\n\t"
+        "addl $256, %%esi\n\t"
         "decl %%ecx\n\t"
         "jnz 1b\n"
         "2:\n\t"
-        "andl $12, %%eax\n\t"
+        "andl $252, %%eax\n\t"
         "jz 4f\n"
         "3:\n\t"
         "addl (%%esi), %%edx\n\t"

@@ -87,6 +87,17 @@ void CallInterruptWithBuffer(uint8_t vector, Registers& regs, void* buffer, uint
     regs.carry = 1;
 }
 
+uint16_t CallVideoInterrupt(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx)
+{
+    Registers regs = {};
+    regs.a.x = ax;
+    regs.b.x = bx;
+    regs.c.x = cx;
+    regs.d.x = dx;
+    CallInterrupt(0x10, regs);
+    return regs.a.x;
+}
+
 void SetFlatMode(bool on)
 {
     VirtualNotebook& notebook = Notebook();
