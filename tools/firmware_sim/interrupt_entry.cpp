@@ -1,5 +1,7 @@
-// The simulator's int 15h and int 16h handlers: a small entry in assembly switches to the
-// simulator's own stack and segment, then the models answer or the previous handler gets the call.
+// The simulator's handlers: int 15h and int 16h, which the models answer, and the moments a program
+// may leave the firmware for good (its end through DOS, the timer tick while it idles or hangs), at
+// which whatever the simulator holds back reaches the files. A small entry in assembly switches to
+// the handlers' own stack and the simulator's segment; a call not served goes to the previous handler.
 #include "platform/dos/dos_vectors.h"
 #include "platform/dos/near_pointer.h"
 #include "platform/dos/processor.h"
@@ -34,6 +36,13 @@ uint8_t residentServed;
 uint16_t residentEntryFlags;  // the flags the handler started with, for a call passed on
 uint32_t residentPrevious15;  // far pointers as the vector table holds them
 uint32_t residentPrevious16;
+uint32_t residentPrevious1C;
+uint32_t residentPrevious20;
+uint32_t residentPrevious21;
+uint32_t residentPrevious27;
+// Apart from the stack the simulator loads on, whose own DOS calls pass through the int 21h entry.
+uint8_t residentStack[4096] alignas(16);
+uint32_t residentStackTop;
 uint8_t residentTimed;  // the processor has a time-stamp counter: each call adds its cycles
 uint64_t residentEntryTime;
 uint64_t residentHandlerTime;
@@ -41,6 +50,10 @@ uint64_t residentHandlerTime;
 uint8_t ResidentInterrupt(uint32_t vector);
 void ResidentEntry15();
 void ResidentEntry16();
+void ResidentEntry1C();
+void ResidentEntry20();
+void ResidentEntry21();
+void ResidentEntry27();
 }
 
 // Entry for `vector`, as the INT instruction leaves the stack: IP, CS, FLAGS. A call passed on goes
@@ -80,7 +93,7 @@ ResidentEntry\vector:
     movl %esp, %cs:residentCallerStack
     movw %cs, %ax
     movw %ax, %ss
-    movl $__stack_top, %esp
+    movl %cs:residentStackTop, %esp
     movw %ax, %ds
     movw %ax, %es
     xorw %ax, %ax
@@ -124,11 +137,48 @@ ResidentEntry\vector:
 
     RESIDENT_ENTRY 15
     RESIDENT_ENTRY 16
+    RESIDENT_ENTRY 1C
+    RESIDENT_ENTRY 20
+    RESIDENT_ENTRY 21
+    RESIDENT_ENTRY 27
 )");
 
 namespace {
 
-enum : uint8_t { FirmwareVector = 0x15, KeyboardVector = 0x16, CallerBufferSize = IdentityBufferSize };
+enum : uint8_t {
+    FirmwareVector = 0x15,
+    KeyboardVector = 0x16,
+    TimerTickVector = 0x1C,
+    ProgramEndVector = 0x20,
+    DosVector = 0x21,
+    StayResidentVector = 0x27,
+    CallerBufferSize = IdentityBufferSize,
+};
+
+struct Hook {
+    uint8_t vector;
+    void (*entry)();
+    uint32_t* previous;
+};
+
+const Hook Hooks[] = {
+    {FirmwareVector, ResidentEntry15, &residentPrevious15},  {KeyboardVector, ResidentEntry16, &residentPrevious16},
+    {TimerTickVector, ResidentEntry1C, &residentPrevious1C}, {ProgramEndVector, ResidentEntry20, &residentPrevious20},
+    {DosVector, ResidentEntry21, &residentPrevious21},       {StayResidentVector, ResidentEntry27, &residentPrevious27},
+};
+
+// The int 21h functions that end the program: terminate, stay resident, exit with a code.
+const uint8_t DosProgramEnds[] = {0x00, 0x31, 0x4C};
+
+// The calls a program makes by the hundred in a row: flash commands (information, read, write) and
+// the mailbox's take and program. What they log and write may wait for a later call.
+struct BulkCall {
+    uint16_t ax;
+    uint16_t bx;
+    uint16_t bxMask;  // E822h chooses by BL alone
+};
+
+const BulkCall BulkCalls[] = {{0xE822, 0x000A, 0x00FF}, {0xE863, 0x0005, 0xFFFF}, {0xE863, 0x0010, 0xFFFF}};
 enum : uint16_t { IdentityFunction = 0xE84B, IdentityHeaderAddress = 5 };
 enum : uint32_t { BiosTickCount = 0x46C, BiosTicksPerDay = 0x1800B0, TimerTicksPerBiosTick = 65536 };
 
@@ -191,20 +241,52 @@ void ServeKeyboard(Registers& regs)
     machine->keyboard.HandleInt16(regs);
 }
 
+bool IsBulkCall(const Registers& regs)
+{
+    for (const BulkCall& call : BulkCalls) {
+        if (regs.a.x == call.ax && (regs.b.x & call.bxMask) == call.bx) return true;
+    }
+    return false;
+}
+
+bool EndsTheProgram(uint32_t vector, const Registers& regs)
+{
+    if (vector != DosVector) return vector == ProgramEndVector || vector == StayResidentVector;
+    for (uint8_t function : DosProgramEnds) {
+        if (regs.a.h == function) return true;
+    }
+    return false;
+}
+
+// The served call's answer goes back; a bulk call leaves its lines and banks for later, up to what
+// one flush carries.
+uint8_t Answer(Registers& regs, bool bulk)
+{
+    FrameFromRegisters(regs, residentFrame.regs);
+    if (!bulk || machine->bus.PendingFull() || machine->bus.Halted()) machine->bus.Flush();
+    if (machine->bus.Halted()) WaitForever();  // the machine is off: DOSBox idles until the harness ends it
+    return 1;
+}
+
 }  // namespace
 
+// A call passed on may be the program's last: its end, a key the BIOS waits for, or any tick of
+// the timer while it idles or hangs after its last flash command.
 uint8_t ResidentInterrupt(uint32_t vector)
 {
     Registers regs{};
     RegistersFromFrame(residentFrame.regs, regs);
-    const bool served = vector == FirmwareVector ? FirmwareModel::Serves(regs) : KeyboardModel::Serves(regs.a.h);
-    if (!served) return 0;
-    if (vector == FirmwareVector) ServeFirmware(regs);
-    else ServeKeyboard(regs);
-    FrameFromRegisters(regs, residentFrame.regs);
-    machine->bus.Flush();
-    if (machine->bus.Halted()) WaitForever();  // the machine is off: DOSBox idles until the harness ends it
-    return 1;
+    if (vector == FirmwareVector && FirmwareModel::Serves(regs)) {
+        const bool bulk = IsBulkCall(regs);
+        ServeFirmware(regs);
+        return Answer(regs, bulk);
+    }
+    if (vector == KeyboardVector && KeyboardModel::Serves(regs.a.h)) {
+        ServeKeyboard(regs);
+        return Answer(regs, false);
+    }
+    if (vector != DosVector || EndsTheProgram(vector, regs)) machine->bus.Flush();
+    return 0;
 }
 
 ResidentMachine& StartMachine(const MachineProfile& profile)
@@ -217,11 +299,12 @@ void HookInterrupts(ResidentMachine& started)
 {
     machine = &started;
     firstBiosTick = FlatRead32(BiosTickCount);
-    residentPrevious15 = DosGetVector(FirmwareVector);
-    residentPrevious16 = DosGetVector(KeyboardVector);
     residentTimed = HasTimeStampCounter() ? 1 : 0;
-    DosSetVector(FirmwareVector, ResidentEntry15);
-    DosSetVector(KeyboardVector, ResidentEntry16);
+    residentStackTop = NearOffset(residentStack + sizeof residentStack);
+    for (const Hook& hook : Hooks) {
+        *hook.previous = DosGetVector(hook.vector);
+        DosSetVector(hook.vector, hook.entry);
+    }
 }
 
 // The copy that answers int 15h is this program when its entry sits at the same offset with the same

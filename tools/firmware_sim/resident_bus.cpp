@@ -69,7 +69,8 @@ const char* ResidentBus::PlaceStores(const MachineProfile& profile)
     FlatWrite32(probe, 0x5AA5C33Cu);
     if (FlatRead32(probe) != 0x5AA5C33Cu) return "too little memory for the flash stores (memsize=63)";
     FlatFill(stagingBase_, 0xFF, flashSize_);
-    return nullptr;
+    writeBackSegment_ = DosAllocate(uint32_t(WriteBackBanks) * FlashBankSize);
+    return writeBackSegment_ != 0 ? nullptr : "too little conventional memory for the flash file's writes";
 }
 
 const char* ResidentBus::LoadFlash(const char* path)
@@ -177,84 +178,139 @@ void ResidentBus::PutInStore(uint32_t source, SimStore store, uint32_t offset, u
         FlatMove(source, target, count);
         return;
     }
-    for (uint32_t done = 0; done < count;) {
-        const uint32_t bankLeft = FlashBankSize - (offset + done) % FlashBankSize;
-        const uint32_t n = count - done < bankLeft ? count - done : bankLeft;
-        if (!FlatSameRange(source + done, target + done, n)) {
-            FlatMove(source + done, target + done, n);
-            MarkChanged(uint16_t((offset + done) / FlashBankSize));
-        }
-        done += n;
-    }
-}
-
-void ResidentBus::AddLogText(const char* text)
-{
-    uint16_t length = 0;
-    while (text[length] != '\0') ++length;
-    if (logLength_ + length + 2 > LogBufferSize) {
-        ++lostLines_;
-        return;
-    }
-    for (uint16_t i = 0; i < length; ++i) logText_[logLength_++] = text[i];
-    logText_[logLength_++] = '\r';
-    logText_[logLength_++] = '\n';
+    // Comparing first would cost as much as the move; a bank written unchanged only costs its share
+    // of a large write.
+    FlatMove(source, target, count);
+    if (count == 0) return;
+    for (uint32_t bank = offset / FlashBankSize; bank <= (offset + count - 1) / FlashBankSize; ++bank)
+        MarkChanged(uint16_t(bank));
 }
 
 void ResidentBus::Record(const LogEntry& entry)
 {
-    char line[LogLineSize];
-    FormatLogLine(entry, line);
-    AddLogText(line);
+    if (pendingCount_ == PendingLines) {
+        ++lostLines_;
+        return;
+    }
+    pending_[pendingCount_++] = PendingLine{entry, nullptr};
 }
 
 void ResidentBus::Fault(const char* reason)
 {
-    char line[96];
-    CopyText(line, sizeof line, "fault: ", reason);
-    AddLogText(line);
+    if (pendingCount_ == PendingLines) ++lostLines_;
+    else pending_[pendingCount_++] = PendingLine{LogEntry{}, reason};
     halted_ = true;
 }
 
 void ResidentBus::Flush()
 {
-    if (FlatRead8(inDosFlag_) != 0) return;
+    if (!Pending() || FlatRead8(inDosFlag_) != 0) return;
     const uint16_t callerPsp = DosCurrentPsp();
     DosSetPsp(psp_);
-    WriteLog();
     WriteChangedBanks();
+    WriteLog();
     DosSetPsp(callerPsp);
 }
 
-// Closed after each flush, so the Linux side sees every line at once.
+// Text that does not fit waits for the next write of the log; the caller makes room first.
+void ResidentBus::AddLogText(const char* text, uint16_t length)
+{
+    for (uint16_t i = 0; i < length; ++i) logText_[logLength_++] = text[i];
+}
+
+void ResidentBus::AddLogLine(const PendingLine& line)
+{
+    if (line.fault != nullptr) {
+        char text[96];
+        CopyText(text, sizeof text, "fault: ", line.fault);
+        uint16_t length = 0;
+        while (text[length] != '\0') ++length;
+        AddLogText(text, length);
+    } else {
+        const LogEntry& entry = line.entry;
+        FormattedLine& last = lastLines_[entry.kind % LogKinds];
+        if (last.length == 0 || last.entry.kind != entry.kind || last.entry.a != entry.a || last.entry.b != entry.b) {
+            last.entry = entry;
+            last.length = FormatLogLine(entry, last.text);
+        }
+        AddLogText(last.text, last.length);
+    }
+    AddLogText("\r\n", 2);
+}
+
+bool ResidentBus::WriteLogText(int16_t handle)
+{
+    if (logLength_ != 0 && !DosWriteFile(handle, logText_, logLength_)) return false;
+    logLength_ = 0;
+    return true;
+}
+
+// Closed after each flush, so the Linux side sees every line at once. Lines are formatted only
+// now, as many at a time as the text buffer holds; those DOS does not take wait for the next flush.
 void ResidentBus::WriteLog()
 {
-    if (lostLines_ != 0) {
-        lostLines_ = 0;
-        AddLogText("log lines lost: DOS was busy too long");
-    }
-    if (logLength_ == 0) return;
+    enum : uint16_t { LongestLine = 96 + 2 };
     const int16_t handle = DosOpenForWriting(logPath_);
     if (handle < 0) return;
     uint32_t size;
-    if (DosSeekEnd(handle, size) && DosWriteFile(handle, logText_, logLength_)) logLength_ = 0;
+    uint16_t done = 0;
+    bool written = DosSeekEnd(handle, size);
+    while (written && done < pendingCount_) {
+        const uint16_t first = done;
+        while (done < pendingCount_ && logLength_ + LongestLine <= LogBufferSize) AddLogLine(pending_[done++]);
+        written = WriteLogText(handle);
+        if (!written) done = first;
+    }
+    if (written && lostLines_ != 0) {
+        static const char Lost[] = "log lines lost: DOS was busy too long\r\n";
+        AddLogText(Lost, sizeof Lost - 1);
+        if (WriteLogText(handle)) lostLines_ = 0;
+    }
+    logLength_ = 0;
+    for (uint16_t i = done; i < pendingCount_; ++i) pending_[i - done] = pending_[i];
+    pendingCount_ = uint16_t(pendingCount_ - done);
     DosCloseFile(handle);
 }
 
-// A bank that cannot be written stays marked, with those after it, for the next flush.
+namespace {
+
+enum : uint8_t { DosVector = 0x21, DosWriteFunction = 0x40 };
+
+// The bytes at `segment`:0 to the file; false unless DOS took them all.
+bool WriteFromSegment(int16_t handle, uint16_t segment, uint16_t count)
+{
+    Registers regs{};
+    regs.a.h = DosWriteFunction;
+    regs.b.x = uint16_t(handle);
+    regs.c.x = count;
+    regs.ds = segment;
+    CallInterrupt(DosVector, regs);
+    return !regs.carry && regs.a.x == count;
+}
+
+}  // namespace
+
+// Each run of changed banks goes in writes of up to WriteBackBanks banks. A write that fails leaves
+// its banks, and those after them, marked for the next flush.
 void ResidentBus::WriteChangedBanks()
 {
     if (firstChanged_ >= endChanged_ || flashPath_[0] == '\0') return;
     const int16_t handle = DosOpenForWriting(flashPath_);
     if (handle < 0) return;
-    for (; firstChanged_ < endChanged_; ++firstChanged_) {
-        const uint16_t bank = firstChanged_;
-        if ((changedBanks_[bank / 8] & (1 << bank % 8)) == 0) continue;
-        const uint32_t offset = uint32_t(bank) * FlashBankSize;
-        const uint16_t piece = BankPiece(flashSize_, offset);
-        FlatCopyIn(FlashStoreBase + offset, Scratch, piece);
-        if (!DosSeekFile(handle, offset) || !DosWriteFile(handle, Scratch, piece)) break;
-        changedBanks_[bank / 8] &= uint8_t(~(1 << bank % 8));
+    while (firstChanged_ < endChanged_) {
+        if (!IsChanged(firstChanged_)) {
+            ++firstChanged_;
+            continue;
+        }
+        uint16_t end = uint16_t(firstChanged_ + 1);
+        while (end < endChanged_ && end < firstChanged_ + WriteBackBanks && IsChanged(end)) ++end;
+        const uint32_t offset = uint32_t(firstChanged_) * FlashBankSize;
+        const uint32_t runEnd = uint32_t(end) * FlashBankSize;
+        const uint16_t bytes = uint16_t((runEnd < flashSize_ ? runEnd : flashSize_) - offset);
+        FlatMove(FlashStoreBase + offset, LinearOfSegment(writeBackSegment_), bytes);
+        if (!DosSeekFile(handle, offset) || !WriteFromSegment(handle, writeBackSegment_, bytes)) break;
+        for (; firstChanged_ < end; ++firstChanged_)
+            changedBanks_[firstChanged_ / 8] &= uint8_t(~(1 << firstChanged_ % 8));
     }
     if (firstChanged_ >= endChanged_) {
         firstChanged_ = Banks;

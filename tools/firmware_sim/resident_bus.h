@@ -1,11 +1,14 @@
 // What the notebook's models stand on inside DOSBox: physical memory through FS, the flash and its
 // staging copy in extended memory, the running header below 4 GB, the flash file and the call log
-// on the mounted drive.
+// on the mounted drive. Log lines and changed banks wait for the next flush: DOSBox charges each
+// file write by its bytes up to the end of the current millisecond, so a few large writes cost far
+// less than one per bank and one per line.
 #pragma once
 
 #include <stdint.h>
 
 #include "sim/firmware_model.h"
+#include "sim/log_line.h"
 #include "sim/machine_ports.h"
 #include "sim/machine_profile.h"
 #include "sim/sim_bus.h"
@@ -14,6 +17,8 @@ enum : uint32_t {
     // Above the program's work areas and the default mailbox; the staging store follows the flash.
     FlashStoreBase = 0x02200000,
     ScratchSize = FlashBankSize,
+    // The most banks one DOS write carries: CX counts bytes in 16 bits.
+    WriteBackBanks = 15,
 };
 
 // Load-time and flush buffer: profile text, key script, flash file pieces.
@@ -21,7 +26,8 @@ extern uint8_t Scratch[ScratchSize];
 
 class ResidentBus : public SimBus {
 public:
-    // Places both stores and checks that memory holds them; null, or what is wrong.
+    // Places both stores and checks that memory holds them, and takes conventional memory for the
+    // flash file's writes; null, or what is wrong.
     const char* PlaceStores(const MachineProfile& profile);
     // Fills the flash from `path` (empty: erased, for this run only); a missing file is an erased
     // flash and is created. Null, or what is wrong.
@@ -38,8 +44,16 @@ public:
     // Remembered at load: the simulator's PSP and DOS's InDOS byte.
     void SetDosContext(uint16_t psp, uint32_t inDosFlag);
 
-    // Writes the pending log lines and the changed flash banks, when DOS may be called.
+    // Writes the changed flash banks, then the pending log lines (a reader that waits for a line
+    // finds the flash file complete), when DOS may be called.
     void Flush();
+    // Whether a flush would write anything.
+    bool Pending() const { return pendingCount_ != 0 || lostLines_ != 0 || firstChanged_ < endChanged_; }
+    // Whether the pending banks or lines have reached what one flush should carry.
+    bool PendingFull() const
+    {
+        return endChanged_ >= firstChanged_ + WriteBackBanks || pendingCount_ + PendingLinesSpare > PendingLines;
+    }
     // The machine has gone down or stopped on a fault: nothing runs on it any more.
     bool Halted() const { return halted_; }
 
@@ -63,6 +77,22 @@ private:
         LogBufferSize = 2048,
         Banks = FlashSizeLimit / FlashBankSize,
         BankBits = Banks / 8,
+        PendingLines = 256,
+        // Room left for the lines of one more call.
+        PendingLinesSpare = 8,
+        LogKinds = 16,
+    };
+
+    // A call-log entry kept until the flush formats it; `fault` instead makes a fault's line.
+    struct PendingLine {
+        LogEntry entry;
+        const char* fault;
+    };
+    // The last line formatted for each kind of entry: the same entry again is copied, not formatted.
+    struct FormattedLine {
+        LogEntry entry;
+        uint8_t length;
+        char text[LogLineSize];
     };
 
     void MarkChanged(uint16_t bank)
@@ -71,11 +101,15 @@ private:
         if (bank < firstChanged_) firstChanged_ = bank;
         if (bank >= endChanged_) endChanged_ = uint16_t(bank + 1);
     }
-    void AddLogText(const char* text);
+    bool IsChanged(uint16_t bank) const { return (changedBanks_[bank / 8] & (1 << bank % 8)) != 0; }
+    void AddLogText(const char* text, uint16_t length);
+    void AddLogLine(const PendingLine& line);
+    // Appends the log text to the file; false when DOS would not take it.
+    bool WriteLogText(int16_t handle);
     void WriteLog();
     void WriteChangedBanks();
     uint32_t StoreAddress(SimStore store, uint32_t offset) const;
-    // Physical memory at `source` into a store, bank by bank, marking the flash banks that changed.
+    // Physical memory at `source` into a store, marking the flash banks it writes.
     void PutInStore(uint32_t source, SimStore store, uint32_t offset, uint32_t count);
 
     uint32_t flashSize_ = 0;
@@ -84,6 +118,10 @@ private:
     // The banks to write lie in [firstChanged_, endChanged_): a flush looks at those only.
     uint16_t firstChanged_ = Banks;
     uint16_t endChanged_ = 0;
+    uint16_t writeBackSegment_ = 0;
+    PendingLine pending_[PendingLines] = {};
+    uint16_t pendingCount_ = 0;
+    FormattedLine lastLines_[LogKinds] = {};
     char logText_[LogBufferSize] = {};
     uint16_t logLength_ = 0;
     uint16_t lostLines_ = 0;
