@@ -7,7 +7,8 @@ const char RunRecordVersion[] = "Q1";
 
 namespace {
 
-enum : size_t { FieldCount = 14, NameLimit = 12, VersionLimit = 8, ShownLimit = 24 };
+// SwitchesLimit: DOS's command line.
+enum : size_t { FieldCount = 14, SwitchesLimit = 127, NameLimit = 12, VersionLimit = 8, ShownLimit = 24 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsPrintable(char c) { return c >= ' ' && c <= '~'; }
@@ -81,6 +82,7 @@ bool ReadPath(std::string_view text, RunRecord& record)
 
 bool ReadSwitches(std::string_view text, RunRecord& record)
 {
+    if (text.size() > SwitchesLimit) return false;
     for (char c : text)
         if (!IsPrintable(c)) return false;
     record.switches = text;
@@ -150,7 +152,7 @@ const FieldReader FieldReaders[FieldCount - 1] = {
     {"a board id of four upper-case hex digits", ReadBoard},
     {"a flash size in KB", ReadFlashKb},
     {"block or mailbox", ReadPath},
-    {"switches of printable characters", ReadSwitches},
+    {"switches: a command line of printable characters", ReadSwitches},
     {"an image file name or -", ReadImageFile},
     {"a running version or -", ReadRunningVersion},
     {"an image version or -", ReadImageVersion},
