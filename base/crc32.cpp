@@ -3,8 +3,6 @@
 
 namespace {
 
-enum : uint32_t { Polynomial = 0x04C11DB7 };
-
 struct Crc32Table {
     uint32_t entries[256];
 };
@@ -14,7 +12,7 @@ constexpr Crc32Table MakeTable()
     Crc32Table table = {};
     for (uint32_t index = 0; index < 256; ++index) {
         uint32_t value = index << 24;
-        for (int bit = 0; bit < 8; ++bit) value = value & 0x80000000u ? (value << 1) ^ Polynomial : value << 1;
+        for (int bit = 0; bit < 8; ++bit) value = value & 0x80000000u ? (value << 1) ^ Crc32Polynomial : value << 1;
         table.entries[index] = value;
     }
     return table;
@@ -43,8 +41,13 @@ uint32_t Crc32Update(uint32_t crc, const void* data, uint32_t length)
     return crc;
 }
 
+// Bit by bit: the length is a few bytes, and a program that feeds its data elsewhere (the DOS
+// binding's own tables) then carries no table at all.
 uint32_t Crc32Finish(uint32_t crc, uint32_t totalLength)
 {
-    for (; totalLength != 0; totalLength >>= 8) crc = Step(crc, uint8_t(totalLength));
+    for (; totalLength != 0; totalLength >>= 8) {
+        crc ^= uint32_t(uint8_t(totalLength)) << 24;
+        for (uint8_t bit = 0; bit < 8; ++bit) crc = crc & 0x80000000u ? (crc << 1) ^ Crc32Polynomial : crc << 1;
+    }
     return ~crc;
 }

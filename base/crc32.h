@@ -5,6 +5,7 @@
 
 // The running value before the first byte.
 enum : uint32_t { Crc32Start = 0 };
+enum : uint32_t { Crc32Polynomial = 0x04C11DB7 };
 
 // Feeds `length` bytes (at most 65536, one segment) into `crc`; call it again for the next piece.
 uint32_t Crc32Update(uint32_t crc, const void* data, uint32_t length);
