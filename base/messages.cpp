@@ -154,6 +154,8 @@ constexpr CatalogueEntry Entries[] = {
     {MsgDoNotPowerOff, "Do not power off: run the update again"},
     {MsgNothingWritten, "Nothing was written to the flash device"},
     {MsgCurrentBiosUnreadable, "Error: cannot read the current BIOS"},
+    {MsgFileDamaged, "The file on the disk is damaged."},
+    {MsgFileDamagedHint, "Copy it to the disk again."},
 };
 
 constexpr uint16_t EntryCount = sizeof Entries / sizeof Entries[0];

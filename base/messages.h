@@ -106,6 +106,9 @@ enum MessageId : uint16_t {
     MsgDoNotPowerOff = 96,
     MsgNothingWritten = 97,
     MsgCurrentBiosUnreadable = 98,
+    // A file that does not match its line in the key's checksum list.
+    MsgFileDamaged = 99,
+    MsgFileDamagedHint = 100,
     // One more than the highest number: a new message goes above this line.
     MessageCount
 };

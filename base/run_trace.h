@@ -5,11 +5,12 @@
 #include <stdint.h>
 
 enum TracePoint : uint8_t {
-    TraceBoardRead,       // BoardId read, before it is judged
-    TraceFlashSized,      // ImageSize read, before it is judged
-    TracePasswordAsked,   // the console prompt is about to read a password; result: the attempt, from 0
-    TraceImageJudged,     // LoadImage came back; result: its LoadOutcome
-    TraceAcPowerChecked,  // the checks of /U, in their order; result: 1 passed, 0 stopped the update
+    TraceBoardRead,        // BoardId read, before it is judged
+    TraceFlashSized,       // ImageSize read, before it is judged
+    TracePasswordAsked,    // the console prompt is about to read a password; result: the attempt, from 0
+    TraceImageJudged,      // LoadImage came back; result: its LoadOutcome
+    TraceChecksumChecked,  // the staged image against the key's checksum list; result: its ChecksumVerdict
+    TraceAcPowerChecked,   // the checks of /U, in their order; result: 1 passed, 0 stopped the update
     TracePasswordChecked,
     TraceImageFileChecked,
     TraceUpgradePathChecked,

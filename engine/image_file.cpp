@@ -2,6 +2,8 @@
 #include "engine/image_file.h"
 
 #include "base/open_files.h"
+#include "base/run_trace.h"
+#include "engine/checksum_list.h"
 #include "engine/compatibility.h"
 #include "engine/file_staging.h"
 #include "engine/flash_transfer.h"
@@ -187,6 +189,9 @@ LoadOutcome LoadImage()
     const bool staged = StageFileInNewImageArea(file, ImageSize);
     CloseProgramFile(file);
     if (!staged) return LoadFileUnreadable;
+    const ChecksumVerdict listed = CheckStagedFile(ImageIdentity.fileName, NewImageArea, ImageSize);
+    Trace(TraceChecksumChecked, listed);
+    if (listed == ChecksumDamaged) return LoadFileDamaged;
     if (ImageIdentity.headerFound && !StagedHeaderAsChecked()) return LoadFileChanged;
     PrepareStagedImage(NewImageArea);
     if (AnalyseImage(NewImageArea)) return LoadReady;

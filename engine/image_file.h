@@ -32,6 +32,7 @@ enum LoadOutcome : uint8_t {
     LoadFlashUnreadable,      // a read of the current flash failed
     LoadFileUnreadable,       // the file could not be opened or read whole
     LoadFileChanged,          // the image read lacks the header the check accepted: another file now
+    LoadFileDamaged,          // the image read differs from its line in the key's checksum list
 };
 
 // Asks the firmware which BIOS runs and names the image file after it, with `extension` (".BIN").

@@ -3,6 +3,7 @@
 #include "engine/microcode_programming.h"
 
 #include "base/open_files.h"
+#include "engine/checksum_list.h"
 #include "engine/file_staging.h"
 #include "engine/flash_transfer.h"
 #include "platform/platform.h"
@@ -73,6 +74,7 @@ MicrocodeOutcome ProgramMicrocode(const MicrocodeReport& report)
     const bool staged = StageFileInNewImageArea(file, MicrocodeSize);
     CloseProgramFile(file);
     if (!staged) return MicrocodeFileShort;
+    if (CheckStagedFile(MicrocodeFileName, NewImageArea, MicrocodeSize) == ChecksumDamaged) return MicrocodeFileDamaged;
     if (!SaveArea()) return MicrocodeAreaUnreadable;
     Notify(report.staged);
     for (uint8_t attempt = 0; attempt < Attempts; ++attempt) {

@@ -9,6 +9,7 @@ enum MicrocodeOutcome : uint8_t {
     MicrocodeProgrammed,
     MicrocodeFileMissing,
     MicrocodeFileShort,         // shorter than the area, or unreadable
+    MicrocodeFileDamaged,       // not the file the key's checksum list names
     MicrocodeAreaOutsideFlash,  // the flash ends before the area does
     MicrocodeAreaUnreadable,    // no two reads of the area agreed: nothing was written
     MicrocodeRestored,          // three attempts failed; the area holds what it held before

@@ -26,6 +26,7 @@ enum : uint8_t { PasswordFieldCells = 32, VersionFieldCells = 5 };
 
 DialogItem ReadErrorLines[] = {{MsgCannotRead, 0, 0, 0, Centred}, {MsgCannotReadHint, 0, 0, 0, Centred}};
 DialogItem ContentErrorLines[] = {{MsgFileContentError, 0, 0, 0, Centred}, {MsgFileContentErrorHint, 0, 0, 0, Centred}};
+DialogItem FileDamagedLines[] = {{MsgFileDamaged, 0, 0, 0, Centred}, {MsgFileDamagedHint, 0, 0, 0, Centred}};
 DialogItem FlashErrorLines[] = {
     {MsgFlashWriteFailure, 0, 0, 0, Centred},
     {MsgOriginalRestored, 0, 0, 0, Centred},
@@ -96,6 +97,7 @@ DialogItem HelpLines[] = {
 
 Dialog ReadErrorBox = Box(MsgError, MsgPressAnyKey, ReadErrorLines, Alarm);
 Dialog ContentErrorBox = Box(MsgError, MsgPressAnyKey, ContentErrorLines, Alarm);
+Dialog FileDamagedBox = Box(MsgError, MsgPressAnyKey, FileDamagedLines, Alarm);
 Dialog FlashErrorBox = Box(MsgError, MsgPressAnyKey, FlashErrorLines, Alarm);
 Dialog RecoveryFailedBox = Box(MsgError, MsgPressAnyKey, RecoveryFailedLines, Alarm);
 Dialog NothingWrittenBox = Box(MsgError, MsgPressAnyKey, NothingWrittenLines, Alarm);

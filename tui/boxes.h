@@ -5,6 +5,7 @@
 
 extern Dialog ReadErrorBox;
 extern Dialog ContentErrorBox;
+extern Dialog FileDamagedBox;
 // A failed update's endings: the original restored, not restored, or never touched (the mailbox's
 // buffering pass failed).
 extern Dialog FlashErrorBox;

@@ -148,6 +148,7 @@ bool LoadAndConfirm()
     case LoadFlashUnreadable: PopupDialog(FlashUnreadableBox, nullptr); return false;
     case LoadFileUnreadable: PopupDialog(ContentErrorBox, nullptr); return false;
     case LoadFileChanged: PopupDialog(ReadErrorBox, nullptr); return false;
+    case LoadFileDamaged: PopupDialog(FileDamagedBox, nullptr); return false;
     }
     return false;
 }

@@ -108,6 +108,7 @@ bool LoadImageOnConsole()
     case LoadFlashUnreadable: PrintMessageLine(MsgCurrentBiosUnreadable); return false;
     case LoadFileUnreadable: ShowContentError(); return false;
     case LoadFileChanged: PrintMessageLine(MsgCannotRead); return false;
+    case LoadFileDamaged: ShowFileDamaged(); return false;
     }
     return false;
 }

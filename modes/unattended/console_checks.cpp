@@ -12,3 +12,9 @@ bool RefuseUnlessOnAcPower()
     PrintMessageLine(MsgAcPowerNeededEnd);
     return false;
 }
+
+void ShowFileDamaged()
+{
+    PrintMessageLine(MsgFileDamaged);
+    PrintMessageLine(MsgFileDamagedHint);
+}

@@ -3,3 +3,5 @@
 
 // Not on AC power: says why and returns false.
 bool RefuseUnlessOnAcPower();
+// A file that does not match its line in the key's checksum list.
+void ShowFileDamaged();

@@ -37,6 +37,7 @@ uint8_t RunMicrocodeUpdate()
         PrintMessageLine(MsgFileContentError);
         PrintMessageLine(MsgFileContentErrorHint);
         break;
+    case MicrocodeFileDamaged: ShowFileDamaged(); break;
     case MicrocodeAreaOutsideFlash: PrintMessageLine(MsgNewerMachinesOnly); break;
     case MicrocodeAreaUnreadable: PrintMessageLine(MsgSavedBiosUnreadable); break;
     case MicrocodeRestored: PrintMessagesAs("\n%s\n", MsgMicrocodeRestored); break;

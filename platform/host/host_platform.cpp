@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/crc32.h"
 #include "platform/host/terminal.h"
 #include "platform/host/virtual_notebook.h"
 #include "platform/platform.h"
@@ -166,6 +167,20 @@ void FillPhysical(uint32_t address, uint8_t value, uint32_t count)
 {
     Notebook().Counters().physicalBytes += count;
     for (uint32_t i = 0; i < count; ++i) Notebook().ProgramWrite(address + i, value);
+}
+
+uint32_t Crc32Physical(uint32_t crc, uint32_t address, uint32_t count)
+{
+    Notebook().Counters().physicalBytes += count;
+    uint8_t piece[4096];
+    while (count != 0) {
+        const uint32_t length = count < sizeof piece ? count : uint32_t(sizeof piece);
+        for (uint32_t i = 0; i < length; ++i) piece[i] = Notebook().ProgramRead(address + i);
+        crc = Crc32Update(crc, piece, length);
+        address += length;
+        count -= length;
+    }
+    return crc;
 }
 
 void WriteProgramToPhysical(uint32_t address, const void* bytes, uint16_t count)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -198,6 +199,32 @@ TEST(UpdateKey, UpdatesTheNotebookFromItsDiskImage)
     EXPECT_NE(run.output.find("UPDATE: Quorin ended with exit code 0.\r\n"), std::string::npos) << run.output;
     EXPECT_EQ(Text(out + "/EXITCODE.TXT"), "exit code 0 (said by UPDATE.BAT)\n");
     EXPECT_TRUE(SameBytes(ReadFile(out + "/FLASH.BIN"), notebook.Updated()));
+}
+
+// One byte of the image flipped on the key after it was made, as a bad sector or a cut copy leaves
+// it: every header check passes, so only the key's checksum list can tell. Nothing is written.
+TEST(UpdateKey, RefusesAnImageDamagedOnTheKey)
+{
+    const Notebook notebook;
+    const std::string key = notebook.folder + "KEY.IMG";
+    const ToolRun made = RunTool(QUORIN_KEY_TOOL, {"--machine=" + Profile, "--flash=" + notebook.flash,
+                                                   "--password=" + notebook.password, notebook.imagePath, key});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    std::vector<uint8_t> disk = ReadFile(key);
+    const auto middle = notebook.image.begin() + FlashSize / 2;
+    const auto at = std::search(disk.begin(), disk.end(), middle, middle + 64);
+    ASSERT_NE(at, disk.end()) << "the image's bytes are not on the key";
+    *at ^= 0x01;
+    WriteFile(notebook.folder, "KEY.IMG", disk);
+
+    const std::string out = notebook.folder + "out";
+    const ToolRun run = RunScript({"--machine=" + Profile, "--flash=" + notebook.flash, "--key=" + key, out});
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("The file on the disk is damaged.\r\nCopy it to the disk again.\r\n"
+                              "UPDATE: Quorin ended with exit code 1.\r\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_TRUE(SameBytes(ReadFile(out + "/FLASH.BIN"), notebook.running));
 }
 
 // The key named is the key tested, also when the current folder holds another KEY.IMG: DOSBox looks

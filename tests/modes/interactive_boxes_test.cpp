@@ -72,6 +72,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "prior BIOS versions cannot be installed onto the system."},
         BoxCase{"content_error", [](UpdateMachine& m) { m.image->fileLength = 0x1F800; }, "Enter F10",
                 "Error in file content read from disk."},
+        BoxCase{"file_damaged",
+                [](UpdateMachine& m) {
+                    const std::string list = "1 131072 68ABC.BIN\r\n";  // the right size, another CRC
+                    m.files.push_back({"QUORIN.CRC", std::vector<uint8_t>(list.begin(), list.end())});
+                },
+                "Enter F10", "The file on the disk is damaged."},
         BoxCase{"saved_bios_unreadable", [](UpdateMachine& m) { CorruptReads(m, "1 2 3 4"); }, "Enter F10",
                 "Error: the current BIOS reads differently each time"},
         BoxCase{"flash_unreadable", [](UpdateMachine& m) { m.profile.push_back("fail_read_pass = 2"); }, "Enter F10",

@@ -66,6 +66,7 @@ std::string UpdateBatch(const std::string& switches)
 {
     return "@echo off\r\n"
            "rem UPDATE.BAT by quorin-make-key: family 68ABC, version 0F.20, board 0400h\r\n"
+           "SET QUORINLOG=\\QUORIN.LOG\r\n"
            "QUORIN.COM " +
            switches +
            "\r\n"
@@ -75,13 +76,26 @@ std::string UpdateBatch(const std::string& switches)
            ":other\r\necho UPDATE: Quorin ended with an exit code above 1.\r\n:end\r\n";
 }
 
+// What cksum prints for the files NAMES of `folder`, run there, with the CR LF line ends of QUORIN.CRC.
+std::string CksumLines(const std::string& folder, const std::vector<std::string>& names)
+{
+    std::vector<std::string> arguments = {"-c", "cd \"$0\" && cksum \"$@\"", folder};
+    arguments.insert(arguments.end(), names.begin(), names.end());
+    const ToolRun run = RunTool("bash", arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    std::string lines;
+    for (char c : run.output) lines += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return lines;
+}
+
 TEST(QuorinMakeKeyTool, WritesTheKeysFilesIntoAFolder)
 {
     const KeyInputs in;
     const std::string key = in.folder + "key";
     const ToolRun run = in.Make({"--folder", "--password=" + in.password, "--mcu=" + in.mcu, in.image, key});
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(Names(key), (std::vector<std::string>{"68ABC.BIN", "MCU.BIN", "PW.BIN", "QUORIN.COM", "UPDATE.BAT"}));
+    EXPECT_EQ(Names(key),
+              (std::vector<std::string>{"68ABC.BIN", "MCU.BIN", "PW.BIN", "QUORIN.COM", "QUORIN.CRC", "UPDATE.BAT"}));
     EXPECT_TRUE(SameBytes(ReadFile(key + "/QUORIN.COM"), FakeQuorin));
     EXPECT_TRUE(SameBytes(ReadFile(key + "/68ABC.BIN"), BuildImage(*in.machine.image)));
     EXPECT_TRUE(SameBytes(ReadFile(key + "/PW.BIN"), PasswordFileWithHeader("secret")));
@@ -89,6 +103,32 @@ TEST(QuorinMakeKeyTool, WritesTheKeysFilesIntoAFolder)
     EXPECT_EQ(Text(ReadFile(key + "/UPDATE.BAT")), UpdateBatch("/U /P PW.BIN"));
     EXPECT_NE(run.output.find("quorin-make-key: wrote the folder " + key + "\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("  UPDATE.BAT runs: QUORIN.COM /U /P PW.BIN\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("  each run appends its record to \\QUORIN.LOG on the key"), std::string::npos)
+        << run.output;
+}
+
+// QUORIN.CRC lists every file but the batch file, in the order they were put on the key, and cksum
+// itself agrees with it line by line.
+TEST(QuorinMakeKeyTool, ItsChecksumListIsWhatCksumPrints)
+{
+    const KeyInputs in;
+    const std::string key = in.folder + "key";
+    const ToolRun run = in.Make({"--folder", "--password=" + in.password, "--mcu=" + in.mcu, in.image, key});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string list = Text(ReadFile(key + "/QUORIN.CRC"));
+    EXPECT_EQ(list, CksumLines(key, {"QUORIN.COM", "68ABC.BIN", "PW.BIN", "MCU.BIN"}));
+    EXPECT_EQ(list.rfind("2114333994 5 QUORIN.COM\r\n", 0), 0u) << list;  // the five bytes of the fake program
+
+    // The check the README gives, run where the key is.
+    const std::string checkKey =
+        "cd \"$0\" && cksum $(cut -d' ' -f3 QUORIN.CRC | tr -d '\\r') | diff - <(tr -d '\\r' <QUORIN.CRC)";
+    const ToolRun check = RunTool("bash", {"-c", checkKey, key});
+    EXPECT_EQ(check.exitCode, 0) << check.output;
+    std::vector<uint8_t> damaged = BuildImage(*in.machine.image);
+    damaged[0x1000] ^= 0x01;
+    WriteFile(key, "68ABC.BIN", damaged);
+    const ToolRun caught = RunTool("bash", {"-c", checkKey, key});
+    EXPECT_EQ(caught.exitCode, 1) << caught.output;
 }
 
 TEST(QuorinMakeKeyTool, TakesTheSwitchesAsQuorinReadsThem)
@@ -151,6 +191,8 @@ TEST(QuorinMakeKeyTool, RefusesWhatDoesNotFitAndLeavesNothing)
          "/P names OTHER.BIN, but the key's password file is PW.BIN"},
         {{}, same, {"--switches=/M"}, "/M programs MCU.BIN: give --mcu=FILE"},
         {{}, same, {"--name=MCU.BIN", "--mcu=IN/microcode.bin"}, "two files would be named MCU.BIN on the key"},
+        {{}, same, {"--name=QUORIN.CRC"}, "two files would be named QUORIN.CRC on the key"},
+        {{}, same, {"--name=quorin.log"}, "QUORIN.LOG is where Quorin writes its run record on the key"},
         {{"board_id = 0x0412"}, same, {"--flash=IN/running.bin"},
          "on the running BIOS IN/running.bin Quorin would refuse: BIOS version F.10 is incompatible with this update / "
          "Please update to BIOS version 0F.12 first (quorin-inspect shows why)"},
@@ -334,6 +376,12 @@ TEST(QuorinMakeKeyTool, WritesADiskImageWithOneFatPartition)
     EXPECT_TRUE(SameBytes(FromKey(key, "QUORIN.COM", in.folder), FakeQuorin));
     EXPECT_TRUE(SameBytes(FromKey(key, "PW.BIN", in.folder), PasswordFileWithHeader("secret")));
     EXPECT_EQ(Text(FromKey(key, "UPDATE.BAT", in.folder)), UpdateBatch("/U /P PW.BIN"));
+    const std::string copies = in.folder + "copies";
+    fs::create_directories(copies);
+    WriteFile(copies, "QUORIN.COM", FakeQuorin);
+    WriteFile(copies, "68ABC.BIN", BuildImage(*in.machine.image));
+    WriteFile(copies, "PW.BIN", PasswordFileWithHeader("secret"));
+    EXPECT_EQ(Text(FromKey(key, "QUORIN.CRC", in.folder)), CksumLines(copies, {"QUORIN.COM", "68ABC.BIN", "PW.BIN"}));
 
     const std::string small = in.folder + "SMALL.IMG";
     const ToolRun raised = in.Make({"--size=1M", in.image, small});

@@ -55,6 +55,19 @@ ToolRun RunTool(const std::string& program, const std::vector<std::string>& argu
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(printed.begin(), printed.end())};
 }
 
+ToolRunApart RunToolApart(const std::string& program, const std::vector<std::string>& arguments)
+{
+    const std::string folder = TestFolder();
+    const std::string outputPath = folder + "output.txt", errorsPath = folder + "errors.txt";
+    std::string command = Quoted(program);
+    for (const std::string& argument : arguments) command += " " + Quoted(argument);
+    command += " </dev/null >" + Quoted(outputPath) + " 2>" + Quoted(errorsPath);
+    const int status = std::system(command.c_str());
+    const std::vector<uint8_t> output = ReadFile(outputPath), errors = ReadFile(errorsPath);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(output.begin(), output.end()),
+            std::string(errors.begin(), errors.end())};
+}
+
 bool FileExists(const std::string& path)
 {
     std::FILE* file = std::fopen(path.c_str(), "rb");

@@ -19,4 +19,13 @@ std::vector<std::string> WithOutput(std::vector<std::string> arguments, const st
 
 ToolRun RunTool(const std::string& program, const std::vector<std::string>& arguments, const std::string& input = "");
 
+struct ToolRunApart {
+    int exitCode;
+    std::string output;  // standard output
+    std::string errors;  // standard error
+};
+
+// The same, with standard output and standard error kept apart.
+ToolRunApart RunToolApart(const std::string& program, const std::vector<std::string>& arguments);
+
 bool FileExists(const std::string& path);

@@ -17,6 +17,7 @@
 #include "base/messages.h"
 #include "base/run_options.h"
 #include "base/run_trace.h"
+#include "engine/checksum_list.h"
 #include "engine/compatibility.h"
 #include "engine/compatibility_tables.h"
 #include "engine/flash_transfer.h"
@@ -238,6 +239,7 @@ private:
         case TraceUpgradePathChecked: UpgradePathChecked(result); break;
         case TraceImageJudged: ImageJudged(LoadOutcome(result)); break;
         case TraceImageLoadChecked: break;
+        case TraceChecksumChecked: ChecksumChecked(ChecksumVerdict(result)); break;
         }
         if (result) console_.clear();
     }
@@ -349,6 +351,7 @@ private:
     {
         Section("Rules, in the order /U applies them");
         if (!result_.expectedFileName.empty()) WriteBytes(result_.expectedFileName, *request_.image);
+        if (request_.checksumList) WriteBytes(ChecksumListName, *request_.checksumList);
         if (!PassUpdateChecks()) throw Refusal{ConsoleLines()};
     }
 
@@ -404,6 +407,16 @@ private:
                                          : board + " goes through " + rows + "; " + versions + " needs none first");
     }
 
+    void ChecksumChecked(ChecksumVerdict verdict)
+    {
+        static const char* const Texts[] = {
+            "no QUORIN.CRC beside the image: not checked",
+            "the image staged matches its line in QUORIN.CRC",
+            "the image staged does not match its line in QUORIN.CRC (size or CRC-32), or has none",
+        };  // by ChecksumVerdict
+        Row("checksum list", Texts[verdict]);
+    }
+
     // After LoadImage: a refusal goes on to be printed; a verdict that lets /U go on ends the dry
     // run before its warnings wait for a key.
     void ImageJudged(LoadOutcome outcome)
@@ -414,6 +427,7 @@ private:
         case LoadFlashUnreadable: Row("loading", "a read of the running BIOS failed"); return;
         case LoadFileUnreadable: Row("loading", "the image could not be read whole"); return;
         case LoadFileChanged: Row("loading", "the image read then lacks the header the check accepted"); return;
+        case LoadFileDamaged: return;
         case LoadReady:
         case LoadNeedsConsent:
         case LoadRefusedAsOlder: break;

@@ -16,6 +16,7 @@ struct DryRunRequest {
     std::optional<std::vector<uint8_t>> image;         // unset: only the start-up and the file name
     std::string imageName;                             // the user's name for it, for the report
     std::optional<std::vector<uint8_t>> passwordFile;  // what /P would read
+    std::optional<std::vector<uint8_t>> checksumList;  // QUORIN.CRC beside the image, as on a key
     bool forceLogo = false;                            // /f
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/checksum_list.h"
 #include "platform/host/profile_file.h"
 #include "tools/common/valued_option.h"
 #include "tools/common/whole_file.h"
@@ -63,7 +64,7 @@ Arguments ParseArguments(int argc, char** argv)
 }
 
 // More than a flash can hold is no BIOS image and no flash; a password file is read to 73 bytes.
-enum : uint64_t { PasswordFileLimit = 0x10000 };
+enum : uint64_t { PasswordFileLimit = 0x10000, ChecksumListLimit = 0x10000 };
 
 int Refuse(const std::string& text)
 {
@@ -109,6 +110,13 @@ int main(int argc, char** argv)
         request.imageName = arguments.positional[0];
         const std::string why = ReadWholeFile(request.imageName, FlashSizeLimit, request.image.emplace());
         if (!why.empty()) return Refuse("the image " + request.imageName + " " + why);
+        // On a key the list lies beside the image, where Quorin finds it in the current directory.
+        const std::filesystem::path list = std::filesystem::path(request.imageName).parent_path() / ChecksumListName;
+        if (std::filesystem::exists(list)) {
+            const std::string unreadable =
+                ReadWholeFile(list.string(), ChecksumListLimit, request.checksumList.emplace());
+            if (!unreadable.empty()) return Refuse("the checksum list " + list.string() + " " + unreadable);
+        }
     }
     if (!arguments.password.empty()) {
         const std::string why = ReadWholeFile(arguments.password, PasswordFileLimit, request.passwordFile.emplace());

@@ -1,5 +1,6 @@
 // quorin-make-key: the update key for one notebook model, as a FAT disk image or a folder: QUORIN.COM,
-// the BIOS image under the name the firmware asks for, a password file, MCU.BIN and a batch file.
+// the BIOS image under the name the firmware asks for, a password file, MCU.BIN, their checksums in
+// QUORIN.CRC and a batch file that points Quorin's run record at the key.
 #include <sys/stat.h>
 
 #include <cctype>
@@ -23,6 +24,7 @@
 #include "tools/common/valued_option.h"
 #include "tools/common/whole_file.h"
 #include "tools/inspect/dry_run.h"
+#include "tools/update_key/checksum_list.h"
 #include "tools/update_key/fat_image.h"
 
 namespace {
@@ -37,8 +39,9 @@ const char UsageText[] =
     "usage: quorin-make-key --machine=PROFILE [OPTIONS] IMAGE OUTPUT\n"
     "Writes the update key for the notebook of PROFILE: a disk image with one FAT partition (OUTPUT),\n"
     "or with --folder the files in the folder OUTPUT. The key holds QUORIN.COM, IMAGE under the name\n"
-    "the firmware asks for (its family and .BIN), the password file, MCU.BIN and a batch file that runs\n"
-    "Quorin. IMAGE must have the flash's size and its header where the firmware shows it.\n"
+    "the firmware asks for (its family and .BIN), the password file, MCU.BIN, QUORIN.CRC (their sizes\n"
+    "and CRC-32 as cksum prints them) and a batch file that runs Quorin with its run record in\n"
+    "\\QUORIN.LOG. IMAGE must have the flash's size and its header where the firmware shows it.\n"
     "  --machine=PROFILE  the notebook's machine profile\n"
     "  --flash=FILE       its running BIOS (default: the profile's flash_file, when it exists): the\n"
     "                     image is then put through the dry run of quorin-inspect, and refused when\n"
@@ -88,6 +91,10 @@ Arguments ParseArguments(int argc, char** argv)
             "--size=" + arguments.size + " is not a size up to 504 MB: give bytes, or a number with K or M";
     return arguments;
 }
+
+// Where Quorin appends its run record: the key's root, on the drive the batch file runs from.
+const char RunRecordName[] = "QUORIN.LOG";
+const char ChecksumListName[] = "QUORIN.CRC";
 
 enum : uint64_t { ComFileLimit = 0x10000, PasswordFileLimit = 0x10000, MicrocodeAreaSize = 0x20000 };
 
@@ -223,6 +230,7 @@ std::string BatchText(const std::string& batch, const Switches& switches, const 
     std::string text = "@echo off\r\n";
     text += "rem " + batch + " by quorin-make-key: family " + Tame(facts.family) +
             (facts.version.empty() ? "" : ", version " + Tame(facts.version)) + ", board " + Hex(board, 4) + "h\r\n";
+    text += std::string("SET QUORINLOG=\\") + RunRecordName + "\r\n";
     text += "QUORIN.COM " + switches.text + "\r\n";
     // No redirection sits behind a false `if` here: each branch jumps first.
     text += "if errorlevel 2 goto other\r\nif errorlevel 1 goto failed\r\n";
@@ -310,11 +318,16 @@ Key Compose(const Arguments& arguments)
     }
     key.switches = CheckSwitches(arguments.switches, passwordName);
     if (key.switches.microcode && arguments.mcu.empty()) throw KeyRefusal{"/M programs MCU.BIN: give --mcu=FILE"};
+    const std::string checksums = ChecksumList(key.files);
+    key.files.push_back({ChecksumListName, std::vector<uint8_t>(checksums.begin(), checksums.end())});
     key.files.push_back({key.batch, {}});
-    for (size_t i = 0; i < key.files.size(); ++i)
+    for (size_t i = 0; i < key.files.size(); ++i) {
+        if (key.files[i].name == RunRecordName)
+            throw KeyRefusal{std::string(RunRecordName) + " is where Quorin writes its run record on the key"};
         for (size_t j = 0; j < i; ++j)
             if (key.files[i].name == key.files[j].name)
                 throw KeyRefusal{"two files would be named " + key.files[i].name + " on the key"};
+    }
     const std::string batch = BatchText(key.batch, key.switches, key.facts, profile.boardId);
     key.files.back().bytes.assign(batch.begin(), batch.end());
 
@@ -376,6 +389,7 @@ int main(int argc, char** argv)
         std::printf("quorin-make-key: wrote %s\n", where.c_str());
         for (const KeyFile& file : key.files) std::printf("  %-12s %9zu bytes\n", file.name.c_str(), file.bytes.size());
         std::printf("  %s runs: QUORIN.COM %s\n", key.batch.c_str(), key.switches.text.c_str());
+        std::printf("  each run appends its record to \\%s on the key (quorin-fleet reads them)\n", RunRecordName);
         std::printf("  family %s %s\n", Tame(key.facts.family).c_str(), key.facts.familySource.c_str());
         if (!key.verdict.empty()) std::printf("  dry run on the running BIOS: %s\n", key.verdict.c_str());
         else std::printf("  no running BIOS given: quorin-inspect --flash=FILE tells what Quorin would do\n");
