@@ -154,6 +154,7 @@ constexpr CatalogueEntry Entries[] = {
     {MsgDoNotPowerOff, "Do not power off: run the update again"},
     {MsgNothingWritten, "Nothing was written to the flash device"},
     {MsgCurrentBiosUnreadable, "Error: cannot read the current BIOS"},
+    {MsgRunRecordNotWritten, "Cannot write the run record."},
 };
 
 constexpr uint16_t EntryCount = sizeof Entries / sizeof Entries[0];

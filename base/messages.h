@@ -106,6 +106,8 @@ enum MessageId : uint16_t {
     MsgDoNotPowerOff = 96,
     MsgNothingWritten = 97,
     MsgCurrentBiosUnreadable = 98,
+    // The run record named by QUORINLOG could not be written.
+    MsgRunRecordNotWritten = 99,
     // One more than the highest number: a new message goes above this line.
     MessageCount
 };

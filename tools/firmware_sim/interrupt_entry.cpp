@@ -1,4 +1,4 @@
-// The simulator's int 15h and int 16h handlers: a small entry in assembly switches to the
+// The simulator's int 15h, int 16h and int 1Ah handlers: a small entry in assembly switches to the
 // simulator's own stack and segment, then the models answer or the previous handler gets the call.
 #include "platform/dos/dos_vectors.h"
 #include "platform/dos/near_pointer.h"
@@ -34,6 +34,7 @@ uint8_t residentServed;
 uint16_t residentEntryFlags;  // the flags the handler started with, for a call passed on
 uint32_t residentPrevious15;  // far pointers as the vector table holds them
 uint32_t residentPrevious16;
+uint32_t residentPrevious1A;
 uint8_t residentTimed;  // the processor has a time-stamp counter: each call adds its cycles
 uint64_t residentEntryTime;
 uint64_t residentHandlerTime;
@@ -41,6 +42,7 @@ uint64_t residentHandlerTime;
 uint8_t ResidentInterrupt(uint32_t vector);
 void ResidentEntry15();
 void ResidentEntry16();
+void ResidentEntry1A();
 }
 
 // Entry for `vector`, as the INT instruction leaves the stack: IP, CS, FLAGS. A call passed on goes
@@ -124,11 +126,17 @@ ResidentEntry\vector:
 
     RESIDENT_ENTRY 15
     RESIDENT_ENTRY 16
+    RESIDENT_ENTRY 1A
 )");
 
 namespace {
 
-enum : uint8_t { FirmwareVector = 0x15, KeyboardVector = 0x16, CallerBufferSize = IdentityBufferSize };
+enum : uint8_t {
+    FirmwareVector = 0x15,
+    KeyboardVector = 0x16,
+    ClockVector = 0x1A,
+    CallerBufferSize = IdentityBufferSize
+};
 enum : uint16_t { IdentityFunction = 0xE84B, IdentityHeaderAddress = 5 };
 enum : uint32_t { BiosTickCount = 0x46C, BiosTicksPerDay = 0x1800B0, TimerTicksPerBiosTick = 65536 };
 
@@ -191,15 +199,23 @@ void ServeKeyboard(Registers& regs)
     machine->keyboard.HandleInt16(regs);
 }
 
+// DOS and DOSBox read the clock too (AH=00h): the functions the model does not serve go on to the BIOS.
+bool Serves(uint32_t vector, const Registers& regs)
+{
+    if (vector == FirmwareVector) return FirmwareModel::Serves(regs);
+    if (vector == ClockVector) return ClockModel::Serves(regs.a.h);
+    return KeyboardModel::Serves(regs.a.h);
+}
+
 }  // namespace
 
 uint8_t ResidentInterrupt(uint32_t vector)
 {
     Registers regs{};
     RegistersFromFrame(residentFrame.regs, regs);
-    const bool served = vector == FirmwareVector ? FirmwareModel::Serves(regs) : KeyboardModel::Serves(regs.a.h);
-    if (!served) return 0;
+    if (!Serves(vector, regs)) return 0;
     if (vector == FirmwareVector) ServeFirmware(regs);
+    else if (vector == ClockVector) machine->clock.HandleInt1A(regs);
     else ServeKeyboard(regs);
     FrameFromRegisters(regs, residentFrame.regs);
     machine->bus.Flush();
@@ -219,9 +235,11 @@ void HookInterrupts(ResidentMachine& started)
     firstBiosTick = FlatRead32(BiosTickCount);
     residentPrevious15 = DosGetVector(FirmwareVector);
     residentPrevious16 = DosGetVector(KeyboardVector);
+    residentPrevious1A = DosGetVector(ClockVector);
     residentTimed = HasTimeStampCounter() ? 1 : 0;
     DosSetVector(FirmwareVector, ResidentEntry15);
     DosSetVector(KeyboardVector, ResidentEntry16);
+    DosSetVector(ClockVector, ResidentEntry1A);
 }
 
 // The copy that answers int 15h is this program when its entry sits at the same offset with the same
