@@ -61,7 +61,11 @@ void NoteOutcome(RunOutcome outcome) { RunOutcomeState.outcome = outcome; }
 
 void NoteImageFileRead(const char* name) { RunOutcomeState.imageFile = name; }
 
-void NoteNewTry() { RunOutcomeState = RunOutcomeRecord{OutcomeRefused, MsgNone, MsgNone, 0, nullptr}; }
+void NoteNewTry()
+{
+    if (RunOutcomeState.outcome == OutcomeRefused)
+        RunOutcomeState = RunOutcomeRecord{OutcomeRefused, MsgNone, MsgNone, 0, nullptr};
+}
 
 uint16_t OutcomeReason()
 {

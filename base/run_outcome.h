@@ -27,7 +27,8 @@ void NoteAttemptStarting();
 // `name` stays valid for the whole run.
 void NoteImageFileRead(const char* name);
 void NoteOutcome(RunOutcome outcome);
-// Another try of the update from the full screen: its verdict replaces the one before.
+// Another try of the update from the full screen. It replaces a refusal before it; once something
+// was programmed, that verdict stands until another try programs.
 void NoteNewTry();
 // The message id the record names: 0 after an update.
 uint16_t OutcomeReason();
