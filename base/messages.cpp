@@ -156,6 +156,7 @@ constexpr CatalogueEntry Entries[] = {
     {MsgCurrentBiosUnreadable, "Error: cannot read the current BIOS"},
     {MsgFileDamaged, "The file on the disk is damaged."},
     {MsgFileDamagedHint, "Copy it to the disk again."},
+    {MsgRunRecordNotWritten, "Cannot write the run record."},
 };
 
 constexpr uint16_t EntryCount = sizeof Entries / sizeof Entries[0];

@@ -109,6 +109,8 @@ enum MessageId : uint16_t {
     // A file that does not match its line in the key's checksum list.
     MsgFileDamaged = 99,
     MsgFileDamagedHint = 100,
+    // The run record named by QUORINLOG could not be written.
+    MsgRunRecordNotWritten = 101,
     // One more than the highest number: a new message goes above this line.
     MessageCount
 };

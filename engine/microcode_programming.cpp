@@ -8,6 +8,8 @@
 #include "engine/flash_transfer.h"
 #include "platform/platform.h"
 
+const char MicrocodeFileName[] = "MCU.BIN";
+
 namespace {
 
 enum : uint32_t {
@@ -16,8 +18,6 @@ enum : uint32_t {
     MicrocodeSize = MicrocodePieces * FlashPieceSize
 };
 enum : uint8_t { Attempts = 3, PieceTries = 3, SavingReads = 4 };
-
-const char MicrocodeFileName[] = "MCU.BIN";
 
 void Notify(void (*hook)())
 {
@@ -78,6 +78,7 @@ MicrocodeOutcome ProgramMicrocode(const MicrocodeReport& report)
     if (!SaveArea()) return MicrocodeAreaUnreadable;
     Notify(report.staged);
     for (uint8_t attempt = 0; attempt < Attempts; ++attempt) {
+        Notify(report.attemptStarting);
         if (WriteArea(report, PassUpdating, NewImageArea)) return MicrocodeProgrammed;
         Notify(report.attemptFailed);
     }

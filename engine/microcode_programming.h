@@ -5,6 +5,8 @@
 
 #include "engine/update_procedure.h"
 
+extern const char MicrocodeFileName[];
+
 enum MicrocodeOutcome : uint8_t {
     MicrocodeProgrammed,
     MicrocodeFileMissing,
@@ -19,6 +21,7 @@ enum MicrocodeOutcome : uint8_t {
 // Where a variant shows progress; a null entry shows nothing. Filled by name, never by position.
 struct MicrocodeReport {
     void (*staged)() = nullptr;
+    void (*attemptStarting)() = nullptr;
     void (*pieceStarting)(UpdatePass pass, uint16_t piece) = nullptr;
     void (*attemptFailed)() = nullptr;
     void (*restoreStarting)() = nullptr;

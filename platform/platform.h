@@ -56,6 +56,13 @@ int32_t DosReadFile(int16_t handle, void* buffer, uint16_t count);
 int32_t DosReadFileToLinear(int16_t handle, uint32_t linear, uint16_t count);
 bool DosSeekFile(int16_t handle, uint32_t position);
 void DosCloseFile(int16_t handle);
+// Appends `count` bytes to the file `name`, created when it does not exist; false when a step failed
+// (no such folder, write-protected, disk full).
+bool DosAppendToFile(const char* name, const void* bytes, uint16_t count);
+
+// The program's environment variable `name` (upper case, as SET stores it) into `value` with its NUL.
+enum EnvironmentLookup : uint8_t { EnvironmentNotSet, EnvironmentFound, EnvironmentTooLong };
+EnvironmentLookup DosEnvironmentValue(const char* name, char* value, uint16_t capacity);
 
 // Conventional memory blocks. Segment of the new block, or 0 when DOS has no room.
 uint16_t DosAllocate(uint32_t bytes);

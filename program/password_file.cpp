@@ -6,6 +6,7 @@
 #include "base/open_files.h"
 #include "base/run_options.h"
 #include "engine/password.h"
+#include "modes/run_record.h"
 #include "platform/firmware.h"
 #include "platform/platform.h"
 
@@ -14,6 +15,7 @@ namespace {
 [[noreturn]] void RefuseFile(MessageId message)
 {
     PrintMessageLine(message);
+    WriteRunRecord(1);
     DosExit(1);
 }
 

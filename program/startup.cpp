@@ -9,6 +9,7 @@
 #include "engine/flash_transfer.h"
 #include "engine/platform_query.h"
 #include "modes/modes.h"
+#include "modes/run_record.h"
 #include "platform/board_controller.h"
 #include "platform/firmware.h"
 #include "platform/platform.h"
@@ -25,6 +26,7 @@ enum : uint16_t { CmosUpperIndexPort = 0x72, CmosUpperDataPort = 0x73 };
 [[noreturn]] void Refuse(MessageId message)
 {
     PrintMessageLine(message);
+    WriteRunRecord(1);
     DosExit(1);
 }
 
@@ -54,6 +56,7 @@ void StartUp()
 
     if (!ParseCommandLine()) {
         PrintUsage();
+        WriteRunRecord(1);
         DosExit(1);
     }
     BoardId = ReadBoardId();

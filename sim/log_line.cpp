@@ -131,6 +131,7 @@ uint8_t FormatLogLine(const LogEntry& entry, char (&text)[LogLineSize])
     case LogFlashCommand: DescribeFlashCommand(entry, line); break;
     case LogVideo: DescribeVideo(entry, line); break;
     case LogBell: line.Text("bell"); break;
+    case LogClock: line.Text("int1A ").Hex(entry.a, 2); break;
     default: line.Text("kind ").Decimal(entry.kind); break;
     }
     return line.Finish();

@@ -3,7 +3,8 @@
 // "alloc 65536 2000", "free 2000", "exit 1", "hook 23", "int 10 eax=00000E41", "wait forever",
 // "int16 10 -> 4400", "int16 11 -> none", "int16 05 011B", "int16 05 011B lost",
 // "power cycle", "power off", "stdout 42" (bytes written), "int10 00 mode 03", "int10 01 shape 2000",
-// "int10 05 page 1", "int10 10 intensity", "int10 0E 41", "bell". The virtual time is in LogEntry::ms.
+// "int10 05 page 1", "int10 10 intensity", "int10 0E 41", "bell", "int1A 04" (a clock read).
+// The virtual time is in LogEntry::ms.
 #pragma once
 
 #include <stdint.h>

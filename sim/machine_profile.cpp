@@ -3,6 +3,7 @@
 
 #include <stddef.h>
 
+#include "sim/clock_model.h"
 #include "sim/key_script.h"
 #include "sim/profile_text.h"
 
@@ -20,6 +21,7 @@ enum ValueKind : uint8_t {
     PassList,
     FunctionList,
     Keys,
+    Clock,
 };
 
 struct ProfileKey {
@@ -90,6 +92,7 @@ const ProfileKey ProfileKeys[] = {
     {"board_controller_stuck", YesNo, 1, FIELD(boardControllerStuck), 1, nullptr},
     {"board_controller_7f3b", Number, 1, FIELD(boardControllerLocation7F3B), 0xFF, nullptr},
     {"cmos_upper_f1", Number, 1, FIELD(cmosUpperF1), 0xFF, nullptr},
+    {"clock", Clock, 0, FIELD(clock), 0, nullptr},
     {"keys", Keys, 0, FIELD(keys), 0, nullptr},
 };
 
@@ -226,6 +229,7 @@ const char* ApplyValue(const ProfileKey& key, Span value, MachineProfile& profil
         return ApplyNumberList(value, profile.missingFunctions, profile.missingFunctionCount,
                                "expected up to 8 function numbers", nullptr);
     case Keys: return AddKeyScript(value, profile);
+    case Clock: return ReadProfileClock(value, profile.clock);
     }
     return "unknown value kind";
 }
@@ -366,6 +370,7 @@ void SetDefaultProfile(MachineProfile& profile)
     profile.swapFileOpen = 2;
     profile.acLostAtBank = NoBank;
     profile.powerLostAtBank = NoBank;
+    profile.clock = ProfileClock{2026, 12, 18, 7, 29, 1};
 }
 
 bool ParseMachineProfile(const char* text, uint32_t length, MachineProfile& profile, ProfileError& error)

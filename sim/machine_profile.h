@@ -45,6 +45,8 @@
 //   fail_read_pass = N       every read of pass N fails (0: none)
 //   missing_functions = AX [AX ...]   up to 8 int 15h functions the firmware lacks: it returns from
 //                            them with every register and flag as they came
+//   clock = YYYY-MM-DD HH:MM:SS   what the real-time clock (int 1Ah) answers, the same all run long;
+//                            default 2026-12-18 07:29:01
 //   keys = TOKENS            the key script of int 16h; each keys line adds to it (at most 64 keys):
 //                            Esc Enter GreyEnter Tab Backspace F1 F10 Up GreyUp Down GreyDown Left Right
 //                            Delete, a code 0x4400, a text "abc" (one key per character), and @N: the keys
@@ -80,6 +82,16 @@ struct LyingWrite {
     uint8_t mode;  // LieMode
     uint8_t active;
     uint16_t times;  // 0: every time
+};
+
+// The real-time clock's fixed date and time.
+struct ProfileClock {
+    uint16_t year;
+    uint8_t month;
+    uint8_t day;
+    uint8_t hour;
+    uint8_t minute;
+    uint8_t second;
 };
 
 struct ScriptedKey {
@@ -156,6 +168,7 @@ struct MachineProfile {
     uint8_t boardControllerStuck;      // never ready
     uint8_t boardControllerLocation7F3B;
     uint8_t cmosUpperF1;
+    ProfileClock clock;
     ScriptedKey keys[ScriptedKeyLimit];
     uint8_t keyCount;
 };

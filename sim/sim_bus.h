@@ -21,6 +21,7 @@ enum LogKind : uint8_t {
     LogFlashCommand,  // the block the flash service carries out: a = command, b = flash offset
     LogVideo,         // an int 10h call the video log keeps (sim/video_model.h): a = AX, b = BX << 16 | CX
     LogBell,          // the video BIOS sounded the bell
+    LogClock,         // a real-time clock read the clock model serves: a = AH of the int 1Ah call
 };
 
 // In b of a LogKeyboard entry: status found no key waiting, or a stuffed key was lost.

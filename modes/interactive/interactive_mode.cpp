@@ -2,12 +2,14 @@
 // Help actions. It ends the program.
 #include "base/messages.h"
 #include "base/run_options.h"
+#include "base/run_outcome.h"
 #include "engine/compatibility.h"
 #include "engine/exit_cleanup.h"
 #include "engine/image_file.h"
 #include "modes/interactive/interactive_update.h"
 #include "modes/modes.h"
 #include "modes/power_down.h"
+#include "modes/run_record.h"
 #include "platform/firmware.h"
 #include "platform/platform.h"
 #include "tui/boxes.h"
@@ -45,10 +47,12 @@ bool ImageFileReady()
 
 void UpdateAction()
 {
+    NoteNewTry();
     if (!ConfirmAcPower() || !EnsureSetupPassword()) return;
     CheckImageFile();
     SetStatusText(ImageIdentity.fileName);
     if (!ImageFileReady()) return;
+    NoteImageFileRead(ImageIdentity.fileName);
     const char* intermediate = nullptr;
     if (CheckUpgradePath(ImageIdentity.currentVersion, ImageIdentity.newVersion, intermediate)) {
         FillVersionSlot(MsgIncompatibleVersion, ImageIdentity.currentVersion);
@@ -133,6 +137,7 @@ void RunInteractiveMode()
     SetColours(7, 0);
     ShowCursor();
     InitScreen();
+    WriteRunRecord(0);
     if (RunOptions.noExitToDos) {
         ExitCleanup();
         PowerDown();

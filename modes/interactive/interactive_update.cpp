@@ -3,9 +3,11 @@
 #include "modes/interactive/interactive_update.h"
 
 #include "base/messages.h"
+#include "base/run_outcome.h"
 #include "engine/compatibility.h"
 #include "engine/image_file.h"
 #include "engine/update_procedure.h"
+#include "modes/run_verdict.h"
 #include "platform/firmware.h"
 #include "platform/platform.h"
 #include "tui/boxes.h"
@@ -88,6 +90,7 @@ void ShowRecovery()
 // Each attempt starts with the first pass: the mailbox's buffers without a percentage.
 void ShowAttempt()
 {
+    NoteAttemptStarting();
     Progress.wanted.pass = MailboxPresent ? MsgBufferingSystemBios : MsgUpdatingSystemBios;
     Progress.wanted.detailShown = !MailboxPresent;
     ShowPercentFromZero();
@@ -160,7 +163,9 @@ uint16_t RunUpdate()
     Progress.wanted.percent = 0;
     if (!LoadAndConfirm()) return KeyEsc;
     Progress.wanted.detail = MsgProgressPercent;
-    switch (ProgramImage(ProgressReport)) {
+    const ProgrammingOutcome outcome = ProgramImage(ProgressReport);
+    NoteProgrammingOutcome(outcome);
+    switch (outcome) {
     case ProgrammingSucceeded: return KeyF10;
     case ProgrammingRefusedAsOlder: return Fail(OlderBiosBox);
     case ProgrammingRefusedAsOlderRecovered: return FailAfterRecovery(OlderRestoredBox, OlderNotRestoredBox);

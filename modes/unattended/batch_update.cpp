@@ -4,10 +4,12 @@
 #include "base/console.h"
 #include "base/messages.h"
 #include "base/run_options.h"
+#include "base/run_outcome.h"
 #include "base/run_trace.h"
 #include "engine/compatibility.h"
 #include "engine/image_file.h"
 #include "engine/update_procedure.h"
+#include "modes/run_verdict.h"
 #include "modes/unattended/alarm.h"
 #include "modes/unattended/console_checks.h"
 #include "modes/unattended/console_password.h"
@@ -41,6 +43,7 @@ void ShowRecoveryEnded(bool restored)
 
 const UpdateReport BatchReport = {
     .bankStarting = ShowBank,
+    .attemptStarting = NoteAttemptStarting,
     .firstPassWriteFailed = ShowUpdateFailed,
     .verificationFailed = ShowLineEnd,
     .refusedAsOlder = ShowOlderImage,
@@ -73,7 +76,10 @@ uint8_t ShowSuccess()
 
 bool CheckImageFileOnConsole()
 {
-    if (CheckImageFile()) return true;
+    if (CheckImageFile()) {
+        NoteImageFileRead(ImageIdentity.fileName);
+        return true;
+    }
     PrintMessageLine(MsgCannotRead);
     return false;
 }
@@ -138,7 +144,9 @@ bool PassUpdateChecks()
 uint8_t RunBatchUpdate()
 {
     if (!PassUpdateChecks()) return 1;
-    switch (ProgramImage(BatchReport)) {
+    const ProgrammingOutcome outcome = ProgramImage(BatchReport);
+    NoteProgrammingOutcome(outcome);
+    switch (outcome) {
     case ProgrammingSucceeded: return ShowSuccess();
     case ProgrammingRefusedAsOlder: return FailureEnd();
     case ProgrammingMailboxRefused:

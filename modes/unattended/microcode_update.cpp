@@ -3,7 +3,9 @@
 
 #include "base/console.h"
 #include "base/messages.h"
+#include "base/run_outcome.h"
 #include "engine/microcode_programming.h"
+#include "modes/run_verdict.h"
 #include "modes/unattended/console_checks.h"
 #include "modes/unattended/flash_not_whole.h"
 
@@ -20,6 +22,7 @@ void ShowLineEnd() { PrintText("\n"); }
 
 const MicrocodeReport ConsoleReport = {
     .staged = ShowStaged,
+    .attemptStarting = NoteAttemptStarting,
     .pieceStarting = ShowPiece,
     .attemptFailed = ShowLineEnd,
     .restoreStarting = ShowLineEnd,
@@ -30,7 +33,9 @@ const MicrocodeReport ConsoleReport = {
 uint8_t RunMicrocodeUpdate()
 {
     if (!RefuseUnlessOnAcPower()) return 1;
-    switch (ProgramMicrocode(ConsoleReport)) {
+    const MicrocodeOutcome outcome = ProgramMicrocode(ConsoleReport);
+    NoteMicrocodeOutcome(outcome);
+    switch (outcome) {
     case MicrocodeProgrammed: PrintMessagesAs("%s %s\n", MsgNewMicrocodeUsed, MsgNextPowerUp); return 0;
     case MicrocodeFileMissing: PrintMessageLine(MsgCannotRead); break;
     case MicrocodeFileShort:

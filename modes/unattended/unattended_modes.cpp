@@ -2,9 +2,11 @@
 #include "base/console.h"
 #include "base/messages.h"
 #include "base/run_options.h"
+#include "base/run_outcome.h"
 #include "engine/exit_cleanup.h"
 #include "modes/modes.h"
 #include "modes/power_down.h"
+#include "modes/run_record.h"
 #include "modes/unattended/batch_update.h"
 #include "modes/unattended/flash_not_whole.h"
 #include "modes/unattended/microcode_update.h"
@@ -38,6 +40,8 @@ void RunUnattendedModes()
         // A script must see that the reset it asked for did not happen, after /U or /M as well.
         status = 1;
     }
+    if (RunOptions.mode == RunModeCmosResetOnly) NoteOutcome(status == 0 ? OutcomeUpdated : OutcomeRestored);
+    WriteRunRecord(status);
     if (RunOptions.noExitToDos && !FlashNotWhole) {
         ExitCleanup();
         PowerDown();

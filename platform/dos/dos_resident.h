@@ -1,5 +1,6 @@
 // DOS services a resident program needs beyond the seam: writing files, the current PSP, the InDOS
-// flag, the current folder and staying resident. Only the firmware simulator links them.
+// flag, the current folder and staying resident. The firmware simulator links them; QUORIN.COM links
+// them for appending its run record.
 #pragma once
 
 #include <stdint.h>

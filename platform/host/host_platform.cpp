@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -82,6 +83,10 @@ void CallInterruptWithBuffer(uint8_t vector, Registers& regs, void* buffer, uint
         const uint8_t function = regs.a.h;
         notebook.Video().HandleInt10(regs);
         TerminalAfterVideo(notebook, function);
+        return;
+    }
+    if (vector == 0x1A) {
+        notebook.Clock().HandleInt1A(regs);
         return;
     }
     notebook.Record(LogEntry{LogInterrupt, vector, regs.a.e, 0});
@@ -268,6 +273,25 @@ void DosCloseFile(int16_t handle)
 {
     std::fclose(FileOf(handle));
     OpenFiles[size_t(handle)] = nullptr;
+}
+
+// As DOS would: a missing folder or a full disk fails the open, the write or the close.
+bool DosAppendToFile(const char* name, const void* bytes, uint16_t count)
+{
+    std::FILE* file = std::fopen(name, "ab");
+    if (file == nullptr) return false;
+    const bool written = std::fwrite(bytes, 1, count, file) == count;
+    return std::fclose(file) == 0 && written;
+}
+
+// The host build's own environment stands in for the DOS environment block.
+EnvironmentLookup DosEnvironmentValue(const char* name, char* value, uint16_t capacity)
+{
+    const char* found = std::getenv(name);
+    if (found == nullptr) return EnvironmentNotSet;
+    if (std::strlen(found) >= capacity) return EnvironmentTooLong;
+    std::memcpy(value, found, std::strlen(found) + 1);
+    return EnvironmentFound;
 }
 
 uint16_t DosAllocate(uint32_t bytes) { return Notebook().Allocate(bytes); }

@@ -23,6 +23,7 @@ VirtualNotebook::VirtualNotebook(const MachineProfile& profile)
       ports_(profile_, *this),
       keyboard_(profile_, *this, ports_),
       video_(*this),
+      clock_(profile_, *this),
       flash_(profile.flashSize, 0xFF),
       staging_(profile.flashSize, 0xFF)
 {

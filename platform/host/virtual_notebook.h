@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/clock_model.h"
 #include "sim/firmware_model.h"
 #include "sim/keyboard_model.h"
 #include "sim/machine_ports.h"
@@ -82,6 +83,7 @@ public:
     MachinePorts& Ports() { return ports_; }
     KeyboardModel& Keyboard() { return keyboard_; }
     VideoModel& Video() { return video_; }
+    ClockModel& Clock() { return clock_; }
     NotebookCounters& Counters() { return counters_; }
     const std::vector<LogEntry>& Log() const { return log_; }
 
@@ -97,6 +99,7 @@ private:
     MachinePorts ports_;
     KeyboardModel keyboard_;
     VideoModel video_;
+    ClockModel clock_;
     std::vector<uint8_t> flash_;
     std::vector<uint8_t> staging_;
     NotebookCounters counters_ = {};

@@ -48,6 +48,7 @@ DosUpdateResult RunUpdateInDosbox(const UpdateMachine& machine, const std::strin
         simulator += " KEYS.TXT";
     }
     job.before = {simulator + " > FWSIM.TXT"};
+    if (!machine.recordFile.empty()) job.before.push_back("SET QUORINLOG=" + machine.recordFile);
     job.watchFile = "FWSIM.LOG";
     job.stopTexts = {"power cycle", "power off", "power lost", "fault: "};
 
@@ -58,10 +59,11 @@ DosUpdateResult RunUpdateInDosbox(const UpdateMachine& machine, const std::strin
     result.flashAfter = Bytes(FileOn(result.dosbox, "FLASH.BIN"));
     const std::string screens = FileOn(result.dosbox, "SCREENS.TXT");
     if (!screens.empty()) result.screens = ParseScreenDumps(screens);
+    if (!machine.recordFile.empty()) result.record = FileOn(result.dosbox, machine.recordFile);
     return result;
 }
 
 std::vector<std::string> FirmwareLog(const QuorinRun& run)
 {
-    return LogLines(run, {"int15 ", "flash ", "int16 ", "power "});
+    return LogLines(run, {"int15 ", "flash ", "int16 ", "power ", "int1A "});
 }

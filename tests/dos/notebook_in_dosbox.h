@@ -16,10 +16,11 @@ struct DosUpdateResult {
     std::vector<std::string> log;     // FWSIM.LOG, one entry per line
     std::vector<uint8_t> flashAfter;  // FLASH.BIN as the run left it
     std::vector<ScreenDump> screens;  // SCREENS.TXT, when the profile names it
+    std::string record;               // the machine's recordFile, set as QUORINLOG by the batch file
 };
 
 // `keys`: the key script's tokens (as a profile's `keys` value), or "" for none.
 DosUpdateResult RunUpdateInDosbox(const UpdateMachine& machine, const std::string& keys, const std::string& arguments);
 
-// The machine's firmware and keyboard traffic in the host's call log, as FWSIM.LOG records it.
+// The machine's firmware, keyboard and clock traffic in the host's call log, as FWSIM.LOG records it.
 std::vector<std::string> FirmwareLog(const QuorinRun& run);

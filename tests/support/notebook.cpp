@@ -44,6 +44,21 @@ QuorinRun RunIn(const std::string& directory, const std::vector<std::string>& pr
     return run;
 }
 
+ScopedEnvironment::ScopedEnvironment(const std::string& name, const std::string& value) : name_(name)
+{
+    const char* before = getenv(name.c_str());
+    wasSet_ = before != nullptr;
+    if (wasSet_) before_ = before;
+    if (value.empty()) unsetenv(name.c_str());
+    else setenv(name.c_str(), value.c_str(), 1);
+}
+
+ScopedEnvironment::~ScopedEnvironment()
+{
+    if (wasSet_) setenv(name_.c_str(), before_.c_str(), 1);
+    else unsetenv(name_.c_str());
+}
+
 ScratchDirectory::ScratchDirectory()
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "quorin-test-XXXXXX").string();

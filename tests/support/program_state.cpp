@@ -8,6 +8,7 @@
 
 #include "base/messages.h"
 #include "base/run_options.h"
+#include "base/run_outcome.h"
 #include "base/run_trace.h"
 #include "engine/compatibility.h"
 #include "engine/flash_transfer.h"
@@ -46,7 +47,7 @@ std::vector<Record> ProgramRecords()
         RECORD(ImageSize),      RECORD(LastFlashStatus), RECORD(MailboxReply),      RECORD(WritePreStep),
         RECORD(RegionTable),    RECORD(RegionsKnown),    RECORD(MailboxPresent),    RECORD(FirmwareMailbox),
         RECORD(TextAttr),       RECORD(WorkPage),        RECORD(ShownPage),         RECORD(CurrentMenu),
-        RECORD(CurrentItem),
+        RECORD(CurrentItem),    RECORD(RunOutcomeState),
     };
     // A layout writes the edges into the box and the rows into its lines.
     const Record boxes[] = {

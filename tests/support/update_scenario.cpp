@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "tests/support/notebook.h"
 
@@ -17,6 +18,16 @@ ImageSpec SmallImage(const std::string& version, uint32_t seed)
     return spec;
 }
 
+namespace {
+
+std::string TextIfThere(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
 UpdateResult RunUpdate(const UpdateMachine& machine, const std::vector<std::string>& arguments)
 {
     ScratchDirectory scratch;
@@ -28,7 +39,11 @@ UpdateResult RunUpdate(const UpdateMachine& machine, const std::vector<std::stri
         WriteFile(scratch.Path(), machine.imageName, result.image);
     }
     for (const auto& [name, bytes] : machine.files) WriteFile(scratch.Path(), name, bytes);
-    result.run = RunIn(scratch.Path(), ScenarioProfile(machine), arguments);
+    {
+        const ScopedEnvironment recordFile("QUORINLOG", machine.recordFile);
+        result.run = RunIn(scratch.Path(), ScenarioProfile(machine), arguments);
+    }
+    if (!machine.recordFile.empty()) result.record = TextIfThere(scratch.Path() + "/" + machine.recordFile);
     result.flashAfter = ReadFile(scratch.Path() + "/FLASH.BIN");
     const std::string screens = scratch.Path() + "/SCREENS.TXT";
     if (std::ifstream(screens).good()) result.screens = ReadScreenDumps(screens);

@@ -23,6 +23,7 @@ struct UpdateMachine {
     std::optional<ImageSpec> image = SmallImage("0F.20", 2);
     std::string imageName = "68ABC.BIN";
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files;  // more files beside the program
+    std::string recordFile;  // QUORINLOG for the run, an upper-case name in its folder; "" leaves it unset
 };
 
 struct UpdateResult {
@@ -31,6 +32,7 @@ struct UpdateResult {
     std::vector<uint8_t> image;  // the image file's bytes (empty without one)
     std::vector<uint8_t> flashAfter;
     std::vector<ScreenDump> screens;  // when the profile names screen_dump = SCREENS.TXT
+    std::string record;               // the file QUORINLOG named, as the run left it
 };
 
 UpdateResult RunUpdate(const UpdateMachine& machine, const std::vector<std::string>& arguments);

@@ -1,4 +1,4 @@
-// The simulator's handlers: int 15h and int 16h, which the models answer, and the moments a program
+// The simulator's handlers: int 15h, int 16h and int 1Ah, which the models answer, and the moments a program
 // may leave the firmware for good (its end through DOS, the timer tick while it idles or hangs), at
 // which whatever the simulator holds back reaches the files. A small entry in assembly switches to
 // the handlers' own stack and the simulator's segment; a call not served goes to the previous handler.
@@ -36,6 +36,7 @@ uint8_t residentServed;
 uint16_t residentEntryFlags;  // the flags the handler started with, for a call passed on
 uint32_t residentPrevious15;  // far pointers as the vector table holds them
 uint32_t residentPrevious16;
+uint32_t residentPrevious1A;
 uint32_t residentPrevious1C;
 uint32_t residentPrevious20;
 uint32_t residentPrevious21;
@@ -50,6 +51,7 @@ uint64_t residentHandlerTime;
 uint8_t ResidentInterrupt(uint32_t vector);
 void ResidentEntry15();
 void ResidentEntry16();
+void ResidentEntry1A();
 void ResidentEntry1C();
 void ResidentEntry20();
 void ResidentEntry21();
@@ -137,6 +139,7 @@ ResidentEntry\vector:
 
     RESIDENT_ENTRY 15
     RESIDENT_ENTRY 16
+    RESIDENT_ENTRY 1A
     RESIDENT_ENTRY 1C
     RESIDENT_ENTRY 20
     RESIDENT_ENTRY 21
@@ -148,6 +151,7 @@ namespace {
 enum : uint8_t {
     FirmwareVector = 0x15,
     KeyboardVector = 0x16,
+    ClockVector = 0x1A,
     TimerTickVector = 0x1C,
     ProgramEndVector = 0x20,
     DosVector = 0x21,
@@ -162,9 +166,10 @@ struct Hook {
 };
 
 const Hook Hooks[] = {
-    {FirmwareVector, ResidentEntry15, &residentPrevious15},  {KeyboardVector, ResidentEntry16, &residentPrevious16},
-    {TimerTickVector, ResidentEntry1C, &residentPrevious1C}, {ProgramEndVector, ResidentEntry20, &residentPrevious20},
-    {DosVector, ResidentEntry21, &residentPrevious21},       {StayResidentVector, ResidentEntry27, &residentPrevious27},
+    {FirmwareVector, ResidentEntry15, &residentPrevious15},     {KeyboardVector, ResidentEntry16, &residentPrevious16},
+    {ClockVector, ResidentEntry1A, &residentPrevious1A},        {TimerTickVector, ResidentEntry1C, &residentPrevious1C},
+    {ProgramEndVector, ResidentEntry20, &residentPrevious20},   {DosVector, ResidentEntry21, &residentPrevious21},
+    {StayResidentVector, ResidentEntry27, &residentPrevious27},
 };
 
 // The int 21h functions that end the program: terminate, stay resident, exit with a code.
@@ -283,6 +288,11 @@ uint8_t ResidentInterrupt(uint32_t vector)
     }
     if (vector == KeyboardVector && KeyboardModel::Serves(regs.a.h)) {
         ServeKeyboard(regs);
+        return Answer(regs, false);
+    }
+    // DOS and DOSBox read the clock too (AH=00h): what the model does not serve goes on to the BIOS.
+    if (vector == ClockVector && ClockModel::Serves(regs.a.h)) {
+        machine->clock.HandleInt1A(regs);
         return Answer(regs, false);
     }
     if (vector != DosVector || EndsTheProgram(vector, regs)) machine->bus.Flush();

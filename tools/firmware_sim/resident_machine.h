@@ -3,6 +3,7 @@
 
 #include <stdint.h>
 
+#include "sim/clock_model.h"
 #include "sim/firmware_model.h"
 #include "sim/keyboard_model.h"
 #include "sim/machine_ports.h"
@@ -11,7 +12,11 @@
 
 struct ResidentMachine {
     explicit ResidentMachine(const MachineProfile& loaded)
-        : profile(loaded), firmware(profile, bus), ports(profile, bus), keyboard(profile, bus, ports)
+        : profile(loaded),
+          firmware(profile, bus),
+          ports(profile, bus),
+          keyboard(profile, bus, ports),
+          clock(profile, bus)
     {
     }
 
@@ -20,12 +25,14 @@ struct ResidentMachine {
     FirmwareModel firmware;
     MachinePorts ports;  // only its virtual clock: DOSBox owns the real ports
     KeyboardModel keyboard;
+    ClockModel clock;  // the time the host build's notebook gives, so both runs write the same record
 };
 
 // Built once the profile is read, so the models see its values from the start.
 ResidentMachine& StartMachine(const MachineProfile& profile);
 
-// Takes over int 15h and int 16h for `machine`; the previous handlers get every function it does not serve.
+// Takes over int 15h, int 16h and int 1Ah for `machine`; the previous handlers get every function it
+// does not serve.
 // Where the processor has a time-stamp counter, the handlers add up the cycles they take.
 void HookInterrupts(ResidentMachine& machine);
 
