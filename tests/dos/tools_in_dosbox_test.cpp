@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -41,6 +42,22 @@ std::string Text(const std::string& path)
 {
     const std::vector<uint8_t> bytes = ReadFile(path);
     return std::string(bytes.begin(), bytes.end());
+}
+
+// The run record the key's UPDATE.BAT had Quorin write onto the key, field by field.
+std::vector<std::string> KeyRecord(const std::string& out)
+{
+    const std::string copy = out + "/QUORIN.LOG";
+    const std::string command =
+        "MTOOLS_SKIP_CHECK=1 mcopy -n -i '" + out + "/KEY.IMG@@32256' ::QUORIN.LOG '" + copy + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0) return {};
+    const std::string text = Text(copy);
+    std::vector<std::string> fields(1);
+    for (char c : text.substr(0, text.find("\r\n"))) {
+        if (c == ',') fields.emplace_back();
+        else fields.back() += c;
+    }
+    return fields;
 }
 
 struct Notebook {
@@ -199,6 +216,9 @@ TEST(UpdateKey, UpdatesTheNotebookFromItsDiskImage)
     EXPECT_NE(run.output.find("UPDATE: Quorin ended with exit code 0.\r\n"), std::string::npos) << run.output;
     EXPECT_EQ(Text(out + "/EXITCODE.TXT"), "exit code 0 (said by UPDATE.BAT)\n");
     EXPECT_TRUE(SameBytes(ReadFile(out + "/FLASH.BIN"), notebook.Updated()));
+    const std::vector<std::string> record = KeyRecord(out);
+    ASSERT_EQ(record.size(), 14u) << "no run record on the key";
+    EXPECT_EQ(record[7] + " " + record[10] + " " + record[11] + " " + record[13], "71BDE.BIN updated 0 0");
 }
 
 // One byte of the image flipped on the key after it was made, as a bad sector or a cut copy leaves
@@ -225,6 +245,10 @@ TEST(UpdateKey, RefusesAnImageDamagedOnTheKey)
               std::string::npos)
         << run.output;
     EXPECT_TRUE(SameBytes(ReadFile(out + "/FLASH.BIN"), notebook.running));
+    const std::vector<std::string> record = KeyRecord(out);
+    ASSERT_EQ(record.size(), 14u) << "no run record on the key";
+    EXPECT_EQ(record[7] + " " + record[10] + " " + record[11] + " " + record[13], "71BDE.BIN refused 99 1")
+        << "99: the file on the disk is damaged";
 }
 
 // The key named is the key tested, also when the current folder holds another KEY.IMG: DOSBox looks
