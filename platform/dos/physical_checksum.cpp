@@ -1,4 +1,4 @@
-// The CRC-32 of a physical range, eight bytes a turn. Four tables, kept byte-swapped so that the
+// The CRC-32 of a physical range, sixteen bytes a turn. Four tables, kept byte-swapped so that the
 // running value takes each little-endian dword as it lies in memory (BSWAP came with the 486).
 #include "base/crc32.h"
 #include "platform/dos/flat_mode.h"
@@ -40,17 +40,18 @@ uint32_t Crc32Physical(uint32_t crc, uint32_t address, uint32_t count)
 {
     if (!slicesMade) MakeSlices();
     RenewFlatLimits();
-    uint32_t pairs = count / 8;
+    uint32_t rounds = count / 16;
     uint32_t swapped = ByteSwapped(crc);
     // Each dword at GS = 0 plus ESI folds into the value; its four bytes pick the next value from the
-    // four slices. Two dwords a round, the value passing from EAX to EDX and back.
-    if (pairs != 0)
+    // four slices. Four dwords a round, the value passing from EAX to EDX and back.
+    if (rounds != 0)
         asm volatile(
             "pushw %%gs\n\t"
             "pushw $0\n\t"
             "popw %%gs\n"
             "1:\n\t"
-            "xorl %%gs:(%%esi), %%eax\n\t"
+            ".irp at, 0, 8\n\t"
+            "xorl %%gs:\\at(%%esi), %%eax\n\t"
             "movzbl %%al, %%ebx\n\t"
             "movl %c[s3](,%%ebx,4), %%edx\n\t"
             "movzbl %%ah, %%ebx\n\t"
@@ -60,7 +61,7 @@ uint32_t Crc32Physical(uint32_t crc, uint32_t address, uint32_t count)
             "xorl %c[s1](,%%ebx,4), %%edx\n\t"
             "movzbl %%ah, %%ebx\n\t"
             "xorl %c[s0](,%%ebx,4), %%edx\n\t"
-            "xorl %%gs:4(%%esi), %%edx\n\t"
+            "xorl %%gs:\\at+4(%%esi), %%edx\n\t"
             "movzbl %%dl, %%ebx\n\t"
             "movl %c[s3](,%%ebx,4), %%eax\n\t"
             "movzbl %%dh, %%ebx\n\t"
@@ -70,14 +71,15 @@ uint32_t Crc32Physical(uint32_t crc, uint32_t address, uint32_t count)
             "xorl %c[s1](,%%ebx,4), %%eax\n\t"
             "movzbl %%dh, %%ebx\n\t"
             "xorl %c[s0](,%%ebx,4), %%eax\n\t"
-            "addl $8, %%esi\n\t"
+            ".endr\n\t"
+            "addl $16, %%esi\n\t"
             "decl %%ecx\n\t"
             "jnz 1b\n\t"
             "popw %%gs"
-            : "+a"(swapped), "+S"(address), "+c"(pairs)
+            : "+a"(swapped), "+S"(address), "+c"(rounds)
             : [s0] "i"(Slices[0]), [s1] "i"(Slices[1]), [s2] "i"(Slices[2]), [s3] "i"(Slices[3])
             : "ebx", "edx", "memory", "cc");
     crc = ByteSwapped(swapped);
-    for (count %= 8; count != 0; --count, ++address) crc = StepByte(crc, ReadPhysByte(address));
+    for (count %= 16; count != 0; --count, ++address) crc = StepByte(crc, ReadPhysByte(address));
     return crc;
 }

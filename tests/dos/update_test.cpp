@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/crc32.h"
 #include "notebook_in_dosbox.h"
 #include "tests/support/fixtures.h"
 
@@ -85,6 +86,16 @@ TEST_P(DosUpdate, MatchesTheHostBuild)
     EXPECT_TRUE(SameBytes(dos.flashAfter, ExpectedFlash(c.flash, host)));
     EXPECT_TRUE(SameBytes(dos.flashAfter, host.flashAfter)) << "the DOS and host flash differ";
     EXPECT_EQ(dos.log, FirmwareLog(host.run));
+}
+
+// The key's checksum list with the image's line as cksum prints it; `flip` changes the CRC listed.
+std::vector<uint8_t> ChecksumListFor(const UpdateMachine& m, uint32_t flip = 0)
+{
+    const std::vector<uint8_t> image = BuildImage(*m.image);
+    const uint32_t size = uint32_t(image.size());
+    const uint32_t crc = Crc32Finish(Crc32Update(Crc32Start, image.data(), size), size) ^ flip;
+    const std::string line = std::to_string(crc) + " " + std::to_string(size) + " " + m.imageName + "\r\n";
+    return std::vector<uint8_t>(line.begin(), line.end());
 }
 
 ImageSpec OneMegabyte(const std::string& version, uint32_t seed)
@@ -195,6 +206,21 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 "/M", "", 0, "", "The new Microcode will be used the next time the machine is powered up",
                 FlashEnd::WithMicrocode},
+        // The check runs over the flash's bytes in memory, then over the file's 13 bytes beyond them.
+        DosCase{"ImageLongerThanTheFlashAsItsChecksumListSays",
+                [](UpdateMachine& m) {
+                    m.running = OneMegabyte("0F.10", 1);
+                    m.image = OneMegabyte("0F.20", 2);
+                    m.image->fileLength = 0x100000 + 13;
+                    m.files = {{"QUORIN.CRC", ChecksumListFor(m)}};
+                },
+                "/U", "", 0, "", Updated, FlashEnd::AsHost},
+        DosCase{"ImageThatDiffersFromItsChecksumList",
+                [](UpdateMachine& m) {
+                    m.files = {{"QUORIN.CRC", ChecksumListFor(m, 0x00010000)}};
+                },
+                "/U", "", 1, "", "The file on the disk is damaged.\r\nCopy it to the disk again.\r\n",
+                FlashEnd::AsBefore},
         // Rows of the fault matrix: a half-written flash is never the end.
         DosCase{"MailboxBankThatNeverProgramsBringsTheOriginalBack",
                 [](UpdateMachine& m) {
