@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dosbox_run.h"
+#include "notebook_in_dosbox.h"
 #include "tests/support/fixtures.h"
 
 namespace {
@@ -52,17 +53,6 @@ std::vector<std::string> WriteLines()
     for (unsigned bank : WrittenBanks) {
         lines.push_back("int15 E822 ebx=0000000A");
         lines.push_back("flash write " + Hex8(bank * BankSize));
-    }
-    return lines;
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
     }
     return lines;
 }

@@ -11,6 +11,14 @@ std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.b
 
 std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
+std::string FileOn(const DosboxResult& result, const std::string& name)
+{
+    const auto found = result.drive.find(name);
+    return found == result.drive.end() ? std::string() : found->second;
+}
+
+}  // namespace
+
 std::vector<std::string> Lines(const std::string& text)
 {
     std::vector<std::string> lines;
@@ -21,14 +29,6 @@ std::vector<std::string> Lines(const std::string& text)
     }
     return lines;
 }
-
-std::string FileOn(const DosboxResult& result, const std::string& name)
-{
-    const auto found = result.drive.find(name);
-    return found == result.drive.end() ? std::string() : found->second;
-}
-
-}  // namespace
 
 DosUpdateResult RunUpdateInDosbox(const UpdateMachine& machine, const std::string& keys, const std::string& arguments)
 {
