@@ -126,12 +126,22 @@ std::string Diagnosis(const BochsRun& run)
            (log.size() > 3000 ? log.substr(log.size() - 3000) : log);
 }
 
-// 256 KB of flash: 64 banks; the header near the top as on the bundled notebook.
+// Bochs's BIOS takes the top 128 KB below 4 GB; the running flash's header lies under it.
+const uint32_t RomHeaderOffset = 0x1F000, BiosBytes = 0x20000;
+
+// The running flash's first 128 KB, then Bochs's BIOS: Bochs maps it so that it ends at 4 GB, where
+// the 256 KB flash would be.
+std::string RomImage(const std::vector<uint8_t>& flash)
+{
+    return std::string(flash.begin(), flash.begin() + BiosBytes) + ReadWhole("/usr/share/bochs/BIOS-bochs-latest");
+}
+
+// 256 KB of flash: 64 banks.
 ImageSpec QuarterMegabyte(const std::string& version, uint32_t seed)
 {
     ImageSpec spec;
     spec.size = 0x40000;
-    spec.headerOffset = 0x3F000;
+    spec.headerOffset = RomHeaderOffset;
     spec.version = version;
     spec.seed = seed;
     return spec;
@@ -150,16 +160,18 @@ TEST_P(QuorinOnBochs, UpdatesAsTheHostBuildDoes)
     std::string profile;
     for (const std::string& line : ScenarioProfile(machine)) profile += line + "\r\n";
     const std::string floppy = Floppy("MACHINE.TXT", "/U",
-                                      {{"FWSIM.COM", Text(ReadFile(QUORIN_FWSIM_COM_PATH))},
+                                      {{"FWSIM.COM", Text(ReadFile(BOCHS_FWSIM_COM_PATH))},
                                        {"QUORIN.COM", Text(ReadFile(QUORIN_COM_PATH))},
                                        {"MACHINE.TXT", profile},
                                        {"FLASH.BIN", Text(host.flashBefore)},
                                        {machine.imageName, Text(host.image)}});
     const std::filesystem::path folder = MakeRunFolder("quorin-bochs-dos");
     WriteWhole(folder / "floppy.img", floppy);
+    WriteWhole(folder / "rom.bin", RomImage(host.flashBefore));
     BochsRun run;
     BochsJob job;
     job.bootImage = (folder / "floppy.img").string();
+    job.romImage = (folder / "rom.bin").string();
     try {
         run.result = RunInBochs(job);
     } catch (const std::exception& error) {
@@ -198,8 +210,7 @@ TEST_P(QuorinOnBochs, UpdatesAsTheHostBuildDoes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Bochs, QuorinOnBochs,
-                         testing::Values(BochsCase{"BlockPath", {"identity_header = no"}},
-                                         BochsCase{"MailboxPath", {"identity_header = no", "mailbox = yes"}}),
+                         testing::Values(BochsCase{"BlockPath", {}}, BochsCase{"MailboxPath", {"mailbox = yes"}}),
                          [](const testing::TestParamInfo<BochsCase>& info) { return info.param.name; });
 
 }  // namespace
