@@ -186,6 +186,8 @@ TEST_P(QuorinOnBochs, UpdatesAsTheHostBuildDoes)
         << run.files["FWSIM.TXT"] << Diagnosis(run);
     EXPECT_EQ(LineAfter(run, "before QUORIN.COM: "), "port 92h 00, A20 wraps, limits GS 64K, DS 64K, ES 64K");
     EXPECT_EQ(LineAfter(run, "QUORIN.COM /U: "), "exit code 0") << Diagnosis(run);
+    // 64 KB at start-up, 4 GB while flat mode holds, 64 KB again from the exit's clean-up.
+    EXPECT_EQ(LineAfter(run, "GS at QUORIN.COM's DOS calls: "), "64K 4G 64K");
     // Flat mode left: A20 as it found it, no 4 GB limit left behind.
     EXPECT_EQ(LineAfter(run, "at QUORIN.COM's exit: "), "port 92h 00, A20 wraps, limits GS 64K, DS 64K, ES 64K");
     EXPECT_TRUE(host.run.exited) << host.run.fault;
@@ -207,6 +209,11 @@ TEST_P(QuorinOnBochs, UpdatesAsTheHostBuildDoes)
     // 1193 (4A9h) timer ticks a millisecond, and the count asked for: a wait is never a tick short.
     EXPECT_EQ(LineAfter(run, "timer channel 2 counts written by DelayMs(2), WaitTimerTicks(1234h): "),
               "04A9 04A9 1234");
+    // The wait ends once the count has run out (it goes on below zero), a few instructions after:
+    // Bochs runs about 3.4 instructions a timer tick.
+    const std::string after = LineAfter(run, "timer channel 2 right after WaitTimerTicks(1234h) returned: ");
+    const unsigned long count = after.size() == 4 ? std::stoul(after, nullptr, 16) : 0;
+    EXPECT_GE(count, 0xFFE0u) << after;
 }
 
 INSTANTIATE_TEST_SUITE_P(Bochs, QuorinOnBochs,

@@ -198,12 +198,21 @@ void CaseQuorin()
     Print("QUORIN.COM ");
     Print(directory.quorinTail);
     Print(": ");
-    if (!RunCom("QUORIN.COM", directory.quorinTail, CreateFile("CONSOLE.TXT"))) {
+    gsLimits.watched = true;
+    const bool started = RunCom("QUORIN.COM", directory.quorinTail, CreateFile("CONSOLE.TXT"));
+    gsLimits.watched = false;
+    if (!started) {
         Print("cannot start\n");
         ShutDown();
     }
     Print("exit code ");
     PrintDecimal(programEnd.code);
+    EndLine();
+    Print("GS at QUORIN.COM's DOS calls:");
+    for (uint8_t i = 0; i < gsLimits.count; ++i) {
+        Print(" ");
+        Print(gsLimits.limits[i]);
+    }
     EndLine();
     Print("at QUORIN.COM's exit: ");
     PrintMachineState(programEnd.fastA20, programEnd.wraps, programEnd.limits);
@@ -264,6 +273,9 @@ void CaseBulkCallsAfterDroppedLimits()
     SetFlatMode(false);
 }
 
+enum : uint16_t { TimerModePort = 0x43, Channel2DataPort = 0x42 };
+enum : uint8_t { LatchChannel2 = 0x80 };
+
 // The count each wait writes to timer channel 2, as the single-step trap sees the OUTs to port 42h.
 void CaseTimerCounts()
 {
@@ -279,6 +291,16 @@ void CaseTimerCounts()
         Print(" ");
         PrintHex(uint32_t(trapBytes[i + 1]) << 8 | trapBytes[i], 4);
     }
+    EndLine();
+    // Counting on below zero, the channel says how long ago its count ran out; no interrupt between.
+    const uint32_t flags = DisableInterrupts();
+    WaitTimerTicks(0x1234);
+    OutPort8(TimerModePort, LatchChannel2);
+    const uint8_t low = InPort8(Channel2DataPort);
+    const uint16_t count = uint16_t(InPort8(Channel2DataPort) << 8 | low);
+    RestoreInterrupts(flags);
+    Print("timer channel 2 right after WaitTimerTicks(1234h) returned: ");
+    PrintHex(count, 4);
     EndLine();
 }
 

@@ -12,6 +12,7 @@ uint8_t dosFileCount;
 uint8_t consoleFile = NoFile;
 uint16_t currentPsp;
 ProgramEnd programEnd;
+GsLimits gsLimits;
 
 namespace {
 
@@ -377,9 +378,18 @@ bool A20Wraps()
     return FarReadByte(0, 0x0700) == 0xA5;
 }
 
+// GS's limit at each call, a change at a time.
+void NoteGsLimit()
+{
+    if (!gsLimits.watched || gsLimits.count == GsLimitChanges) return;
+    const char* limit = LimitOf(Segment::Gs);
+    if (gsLimits.count == 0 || gsLimits.limits[gsLimits.count - 1] != limit) gsLimits.limits[gsLimits.count++] = limit;
+}
+
 void DosService()
 {
     inDos = 1;
+    NoteGsLimit();
     for (const Service& service : Services) {
         if (service.function != Ah()) continue;
         service.answer();

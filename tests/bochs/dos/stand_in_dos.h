@@ -44,5 +44,14 @@ struct ProgramEnd {
 };
 extern ProgramEnd programEnd;
 
+// GS's limit at a watched program's DOS calls, each time it changed: "64K", "4G" or "partial".
+enum : uint8_t { GsLimitChanges = 8 };
+struct GsLimits {
+    bool watched;
+    uint8_t count;
+    const char* limits[GsLimitChanges];
+};
+extern GsLimits gsLimits;
+
 // Whether a write at FFFF:0710 lands on 0000:0700.
 bool A20Wraps();
