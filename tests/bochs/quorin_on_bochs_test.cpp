@@ -98,6 +98,13 @@ void Parse(BochsRun& run)
     }
 }
 
+// The file as a program left it, or "" when none wrote it.
+std::string WrittenFile(const BochsRun& run, const std::string& name)
+{
+    const auto found = run.files.find(name);
+    return found == run.files.end() ? std::string() : found->second;
+}
+
 std::string LineAfter(const BochsRun& run, const std::string& prefix)
 {
     for (const std::string& line : run.lines) {
@@ -131,9 +138,9 @@ const uint32_t RomHeaderOffset = 0x1F000, BiosBytes = 0x20000;
 
 // The running flash's first 128 KB, then Bochs's BIOS: Bochs maps it so that it ends at 4 GB, where
 // the 256 KB flash would be.
-std::string RomImage(const std::vector<uint8_t>& flash)
+std::string RomImage(const std::vector<uint8_t>& flash, const std::string& bios)
 {
-    return std::string(flash.begin(), flash.begin() + BiosBytes) + ReadWhole("/usr/share/bochs/BIOS-bochs-latest");
+    return std::string(flash.begin(), flash.begin() + BiosBytes) + bios;
 }
 
 // 256 KB of flash: 64 banks.
@@ -147,16 +154,15 @@ ImageSpec QuarterMegabyte(const std::string& version, uint32_t seed)
     return spec;
 }
 
-class QuorinOnBochs : public testing::TestWithParam<BochsCase> {};
-
-TEST_P(QuorinOnBochs, UpdatesAsTheHostBuildDoes)
+// The floppy with the machine's files, the ROM image with its running flash, one boot.
+BochsRun Boot(const UpdateMachine& machine, const UpdateResult& host)
 {
-    UpdateMachine machine;
-    machine.running = QuarterMegabyte("0F.10", 1);
-    machine.image = QuarterMegabyte("0F.20", 2);
-    machine.profile = GetParam().profile;
-    const UpdateResult host = RunUpdate(machine, {"/U"});
-
+    BochsRun run;
+    const std::string bios = ReadWhole(BochsJob().romImage);
+    if (bios.size() != BiosBytes) {
+        run.result.log = "Bochs's BIOS is no longer 128 KB: the ROM image needs another layout";
+        return run;
+    }
     std::string profile;
     for (const std::string& line : ScenarioProfile(machine)) profile += line + "\r\n";
     const std::string floppy = Floppy("MACHINE.TXT", "/U",
@@ -167,8 +173,7 @@ TEST_P(QuorinOnBochs, UpdatesAsTheHostBuildDoes)
                                        {machine.imageName, Text(host.image)}});
     const std::filesystem::path folder = MakeRunFolder("quorin-bochs-dos");
     WriteWhole(folder / "floppy.img", floppy);
-    WriteWhole(folder / "rom.bin", RomImage(host.flashBefore));
-    BochsRun run;
+    WriteWhole(folder / "rom.bin", RomImage(host.flashBefore, bios));
     BochsJob job;
     job.bootImage = (folder / "floppy.img").string();
     job.romImage = (folder / "rom.bin").string();
@@ -180,10 +185,24 @@ TEST_P(QuorinOnBochs, UpdatesAsTheHostBuildDoes)
     std::filesystem::remove_all(folder);
     std::cout << "Bochs ran " << run.result.seconds << " s\n";
     Parse(run);
+    return run;
+}
+
+class QuorinOnBochs : public testing::TestWithParam<BochsCase> {};
+
+TEST_P(QuorinOnBochs, UpdatesAsTheHostBuildDoes)
+{
+    UpdateMachine machine;
+    machine.running = QuarterMegabyte("0F.10", 1);
+    machine.image = QuarterMegabyte("0F.20", 2);
+    machine.profile = GetParam().profile;
+    const UpdateResult host = RunUpdate(machine, {"/U"});
+
+    const BochsRun run = Boot(machine, host);
 
     ASSERT_FALSE(run.result.timedOut) << Diagnosis(run);
     ASSERT_EQ(LineAfter(run, "FWSIM.COM MACHINE.TXT: "), "resident, exit code 0")
-        << run.files["FWSIM.TXT"] << Diagnosis(run);
+        << WrittenFile(run, "FWSIM.TXT") << Diagnosis(run);
     EXPECT_EQ(LineAfter(run, "before QUORIN.COM: "), "port 92h 00, A20 wraps, limits GS 64K, DS 64K, ES 64K");
     EXPECT_EQ(LineAfter(run, "QUORIN.COM /U: "), "exit code 0") << Diagnosis(run);
     // 64 KB at start-up, 4 GB while flat mode holds, 64 KB again from the exit's clean-up.
@@ -193,12 +212,13 @@ TEST_P(QuorinOnBochs, UpdatesAsTheHostBuildDoes)
     EXPECT_TRUE(host.run.exited) << host.run.fault;
     EXPECT_EQ(host.run.exitCode, 0);
 
-    EXPECT_EQ(run.files["CONSOLE.TXT"], host.run.output);
+    EXPECT_EQ(WrittenFile(run, "CONSOLE.TXT"), host.run.output);
     EXPECT_NE(host.run.output.find("The new BIOS will be used the next time"), std::string::npos) << host.run.output;
-    const std::vector<uint8_t> flash(run.files["FLASH.BIN"].begin(), run.files["FLASH.BIN"].end());
+    const std::string flashFile = WrittenFile(run, "FLASH.BIN");
+    const std::vector<uint8_t> flash(flashFile.begin(), flashFile.end());
     EXPECT_TRUE(SameBytes(flash, host.image)) << "the flash is not the image";
     EXPECT_TRUE(SameBytes(flash, host.flashAfter)) << "the Bochs and host flash differ";
-    EXPECT_EQ(Lines(run.files["FWSIM.LOG"]), LogLines(host.run, {"int15 ", "flash ", "int16 ", "power "}));
+    EXPECT_EQ(Lines(WrittenFile(run, "FWSIM.LOG")), LogLines(host.run, {"int15 ", "flash ", "int16 ", "power "}));
 
     // Each bulk call gives DS and ES their 4 GB limits back itself.
     for (const char* dropper : {"DOS", "firmware"}) {

@@ -1,6 +1,7 @@
 // The run on the stand-in DOS, one line each on port E9h: the files from the floppy, FWSIM.COM made
-// resident, QUORIN.COM run with its bytes unchanged, what it left at exit, the binding's bulk calls and
-// timer wait right after calls that dropped the limits, then every file a program wrote.
+// resident, QUORIN.COM run with its bytes unchanged, what it left at exit, the binding's bulk calls
+// right after calls that dropped the limits, the counts its timer waits program, then every file a
+// program wrote.
 #include "engine/flash_transfer.h"
 #include "platform/dos/near_pointer.h"
 #include "platform/platform.h"
