@@ -30,11 +30,11 @@ const size_t FloppyBytes = 1474560;
 
 // Emulated time follows the instruction count alone (sync=none, 4 million a second), so the timer
 // channels and the BIOS tick agree whatever the host's load. 64 MB holds the work areas.
-std::string Config(const fs::path& folder)
+std::string Config(const fs::path& folder, const std::string& romImage)
 {
     std::ostringstream rc;
     rc << "megs: 64\n"
-       << "romimage: file=/usr/share/bochs/BIOS-bochs-latest, options=fastboot\n"
+       << "romimage: file=\"" << romImage << "\", options=fastboot\n"
        << "vgaromimage: file=/usr/share/vgabios/vgabios.bin\n"
        << "floppya: 1_44=\"" << (folder / "floppy.img").string() << "\", status=inserted\n"
        << "boot: floppy\n"
@@ -131,7 +131,7 @@ BochsResult RunInBochs(const BochsJob& job)
 
     const fs::path folder = MakeRunFolder("quorin-bochs");
     WriteWhole(folder / "floppy.img", image);
-    WriteWhole(folder / "bochsrc", Config(folder));
+    WriteWhole(folder / "bochsrc", Config(folder, job.romImage));
     // The debugger built into Debian's Bochs: continue at once. Should it stop again (a triple fault
     // resets the machine), it reads standard input, /dev/null, and Bochs ends.
     WriteWhole(folder / "commands", "c\n");

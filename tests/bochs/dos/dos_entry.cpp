@@ -1,0 +1,208 @@
+// The stand-in DOS's assembly, kept to the entries and the mode trip; the services are C++.
+#include "tests/bochs/dos/dos_entry.h"
+
+#include <stddef.h>
+
+#include "platform/dos/near_pointer.h"
+
+static_assert(offsetof(DosFrame, ds) == 24 && offsetof(DosFrame, es) == 26 && offsetof(DosFrame, carry) == 28,
+              "the entry's offsets");
+
+extern "C" {
+
+DosFrame dosFrame;
+uint32_t wrapped15;
+uint32_t wrapped16;
+uint8_t trapBytes[16];
+uint16_t trapCount;
+
+// The service's own stack: the loader's stays where RunProgram left it.
+alignas(16) uint8_t dosStack[2048];
+uint32_t dosCallerEbp;
+uint16_t dosCallerFs;
+struct [[gnu::packed]] FarStack {
+    uint32_t esp;
+    uint16_t ss;
+};
+FarStack dosCallerStack;
+uint32_t loaderStack;
+uint32_t programEntry;  // offset 100h, then the PSP's segment
+
+// Null, then 64 KB data.
+alignas(8) uint8_t dropTable[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x92, 0x00, 0x00};
+struct [[gnu::packed]] TablePointer {
+    uint16_t limit;
+    uint32_t base;
+};
+TablePointer dropTablePointer = {sizeof dropTable - 1, 0};
+
+void SetUpDropTable() { dropTablePointer.base = ProgramLinear(dropTable); }
+}
+
+// Int 21h: the caller's registers into dosFrame, the service on its own stack with CS = DS = ES = SS and
+// FS = 0 (flat, for the simulator's moves), the answer back, CF in the FLAGS that IRET restores, and
+// the data limits dropped last.
+asm(R"(
+    .globl DosEntry
+DosEntry:
+    movl %eax, %cs:dosFrame+0
+    movl %ebx, %cs:dosFrame+4
+    movl %ecx, %cs:dosFrame+8
+    movl %edx, %cs:dosFrame+12
+    movl %esi, %cs:dosFrame+16
+    movl %edi, %cs:dosFrame+20
+    movw %ds, %cs:dosFrame+24
+    movw %es, %cs:dosFrame+26
+    movb $0, %cs:dosFrame+28
+    movl %ebp, %cs:dosCallerEbp
+    movw %fs, %cs:dosCallerFs
+    movw %ss, %cs:dosCallerStack+4
+    movl %esp, %cs:dosCallerStack
+    movw %cs, %ax
+    movw %ax, %ss
+    movl $dosStack+2048, %esp
+    movw %ax, %ds
+    movw %ax, %es
+    xorw %ax, %ax
+    movw %ax, %fs
+    cld
+    calll DosService
+    lssl %cs:dosCallerStack, %esp
+    movw %sp, %bp
+    andb $0xFE, 4(%bp)
+    movb %cs:dosFrame+28, %al
+    orb %al, 4(%bp)
+    movl %cs:dosFrame+0, %eax
+    movl %cs:dosFrame+4, %ebx
+    movl %cs:dosFrame+8, %ecx
+    movl %cs:dosFrame+12, %edx
+    movl %cs:dosFrame+16, %esi
+    movl %cs:dosFrame+20, %edi
+    movw %cs:dosFrame+24, %ds
+    movw %cs:dosFrame+26, %es
+    movl %cs:dosCallerEbp, %ebp
+    movw %cs:dosCallerFs, %fs
+    calll DropDataLimits
+    iretw
+
+    .globl DropDataLimits
+DropDataLimits:
+    pushfl
+    cli
+    pushl %eax
+    pushw %ds
+    pushw %es
+    lgdtl %cs:dropTablePointer
+    movl %cr0, %eax
+    orb $1, %al
+    movl %eax, %cr0
+    jmp 1f
+1:
+    movw $8, %ax
+    movw %ax, %ds
+    movw %ax, %es
+    movl %cr0, %eax
+    andb $0xFE, %al
+    movl %eax, %cr0
+    jmp 2f
+2:
+    popw %es
+    popw %ds
+    popl %eax
+    popfl
+    retl
+
+    .macro FIRMWARE_WRAPPER vector
+    .globl FirmwareWrapper\vector
+FirmwareWrapper\vector:
+    pushfw
+    lcallw *%cs:wrapped\vector
+    pushw %bp
+    movw %sp, %bp
+    pushw %ax
+    pushfw
+    popw %ax
+    andw $0x08D5, %ax
+    andw $0xF72A, 6(%bp)
+    orw %ax, 6(%bp)
+    popw %ax
+    popw %bp
+    calll DropDataLimits
+    iretw
+    .endm
+
+    FIRMWARE_WRAPPER 15
+    FIRMWARE_WRAPPER 16
+
+    .globl RunProgram
+RunProgram:
+    pushl %ebp
+    pushl %ebx
+    pushl %esi
+    pushl %edi
+    movl %esp, loaderStack
+    movw 20(%esp), %ax
+    movw %ax, programEntry+2
+    movw $0x100, programEntry
+    cli
+    movw %ax, %ss
+    xorl %esp, %esp
+    pushw $0
+    sti
+    movw %ax, %ds
+    movw %ax, %es
+    xorl %eax, %eax
+    xorl %ebx, %ebx
+    movl $0xFF, %ecx
+    movw %ds, %dx
+    xorl %esi, %esi
+    xorl %edi, %edi
+    xorl %ebp, %ebp
+    ljmpw *%cs:programEntry
+
+    .globl ReturnToLoader
+ReturnToLoader:
+    cli
+    movw %cs, %ax
+    movw %ax, %ds
+    movw %ax, %es
+    movw %ax, %ss
+    movl loaderStack, %esp
+    xorw %ax, %ax
+    movw %ax, %fs
+    popl %edi
+    popl %esi
+    popl %ebx
+    popl %ebp
+    sti
+    retl
+
+    .globl TrapEntry
+TrapEntry:
+    pushw %bp
+    movw %sp, %bp
+    pushw %bx
+    pushw %ds
+    ldsw 2(%bp), %bx
+    cmpb $0xE6, (%bx)
+    jne 1f
+    cmpb $0x42, 1(%bx)
+    je 3f
+    jmp 2f
+1:
+    cmpb $0xEE, (%bx)
+    jne 2f
+    cmpw $0x42, %dx
+    jne 2f
+3:
+    movw %cs:trapCount, %bx
+    cmpw $16, %bx
+    jae 2f
+    movb %al, %cs:trapBytes(%bx)
+    incw %cs:trapCount
+2:
+    popw %ds
+    popw %bx
+    popw %bp
+    iretw
+)");

@@ -1,0 +1,41 @@
+// The stand-in DOS's assembly: its int 21h entry, the wrappers around the firmware simulator's int 15h
+// and int 16h, the trip that leaves DS and ES at 64 KB limits, a program's start and its way back.
+#pragma once
+
+#include <stdint.h>
+
+extern "C" {
+
+// The caller's registers at int 21h; the service's answer goes back through them.
+struct DosFrame {
+    uint32_t eax, ebx, ecx, edx, esi, edi;
+    uint16_t ds, es;
+    uint8_t carry;
+};
+
+extern DosFrame dosFrame;
+// Far pointers (offset, then segment) the wrappers pass int 15h and int 16h on to.
+extern uint32_t wrapped15;
+extern uint32_t wrapped16;
+// Bytes written to port 42h while the single-step trap ran.
+extern uint8_t trapBytes[16];
+extern uint16_t trapCount;
+
+void DosEntry();
+void FirmwareWrapper15();
+void FirmwareWrapper16();
+void TrapEntry();
+
+// Runs the .COM whose PSP is at `psp` (its bytes at offset 100h); returns once its int 21h 4Ch or 31h
+// called ReturnToLoader.
+void RunProgram(uint16_t psp);
+[[noreturn]] void ReturnToLoader();
+
+// DS and ES keep their segments but get 64 KB limits, as a memory manager or a firmware that passed
+// through protected mode leaves them; every other register, GS's limit included, stays.
+void DropDataLimits();
+void SetUpDropTable();
+
+// Defined by the service: answers the call in dosFrame.
+void DosService();
+}
