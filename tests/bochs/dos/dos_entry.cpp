@@ -13,6 +13,8 @@ extern "C" {
 DosFrame dosFrame;
 uint32_t wrapped15;
 uint32_t wrapped16;
+uint32_t wrappedTimer;
+uint8_t inTimerTick;
 uint8_t trapBytes[16];
 uint16_t trapCount;
 
@@ -41,7 +43,7 @@ void SetUpDropTable() { dropTablePointer.base = ProgramLinear(dropTable); }
 
 // Int 21h: the caller's registers into dosFrame, the service on its own stack with CS = DS = ES = SS and
 // FS = 0 (flat, for the simulator's moves), the answer back, CF in the FLAGS that IRET restores, and
-// the data limits dropped last.
+// the data limits dropped last, unless the call comes from the timer tick.
 asm(R"(
     .globl DosEntry
 DosEntry:
@@ -82,7 +84,18 @@ DosEntry:
     movw %cs:dosFrame+26, %es
     movl %cs:dosCallerEbp, %ebp
     movw %cs:dosCallerFs, %fs
+    cmpb $0, %cs:inTimerTick
+    jne 3f
     calll DropDataLimits
+3:
+    iretw
+
+    .globl TimerWrapper
+TimerWrapper:
+    incb %cs:inTimerTick
+    pushfw
+    lcallw *%cs:wrappedTimer
+    decb %cs:inTimerTick
     iretw
 
     .globl DropDataLimits

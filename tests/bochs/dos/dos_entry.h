@@ -17,6 +17,12 @@ extern DosFrame dosFrame;
 // Far pointers (offset, then segment) the wrappers pass int 15h and int 16h on to.
 extern uint32_t wrapped15;
 extern uint32_t wrapped16;
+// The timer's int 08h, wrapped to know when a DOS call comes from the tick (a resident program writing in
+// the background) rather than from a program: only a program's calls model a DOS or a memory manager
+// that passes through protected mode. Limits dropped under a program's running code would fault any
+// flat real mode program, guarded or not.
+extern uint32_t wrappedTimer;
+extern uint8_t inTimerTick;
 // Bytes written to port 42h while the single-step trap ran.
 extern uint8_t trapBytes[16];
 extern uint16_t trapCount;
@@ -24,6 +30,7 @@ extern uint16_t trapCount;
 void DosEntry();
 void FirmwareWrapper15();
 void FirmwareWrapper16();
+void TimerWrapper();
 void TrapEntry();
 
 // Runs the .COM whose PSP is at `psp` (its bytes at offset 100h); returns once its int 21h 4Ch or 31h

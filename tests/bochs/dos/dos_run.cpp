@@ -18,7 +18,13 @@ namespace {
 
 enum : uint16_t { FastA20Port = 0x92, SectorBytes = 512, SectorsPerTrack = 18 };
 enum : uint8_t { A20Bit = 0x02, ResetBit = 0x01 };
-enum : uint8_t { DosVector = 0x21, FirmwareVector = 0x15, KeyboardVector = 0x16, SingleStepVector = 0x01 };
+enum : uint8_t {
+    DosVector = 0x21,
+    FirmwareVector = 0x15,
+    KeyboardVector = 0x16,
+    SingleStepVector = 0x01,
+    TimerVector = 0x08
+};
 // Conventional memory: the environment at 0060h, this program at 07C0h, the programs' blocks from
 // 1800h to below the BIOS's extended data.
 enum : uint16_t { EnvironmentSegment = 0x0060, ArenaFirst = 0x1800, ArenaEnd = 0x9F00 };
@@ -170,6 +176,8 @@ void CaseSimulator()
     wrapped16 = FlatRead32(KeyboardVector * 4);
     SetVector(FirmwareVector, FirmwareWrapper15);
     SetVector(KeyboardVector, FirmwareWrapper16);
+    wrappedTimer = FlatRead32(TimerVector * 4);
+    SetVector(TimerVector, TimerWrapper);
 }
 
 void SetA20(bool open)
