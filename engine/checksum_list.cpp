@@ -1,9 +1,9 @@
 // QUORIN.CRC read a line at a time: the first line that names the file counts.
 #include "engine/checksum_list.h"
 
-#include "base/crc32.h"
 #include "base/open_files.h"
 #include "engine/flash_transfer.h"
+#include "platform/crc32.h"
 #include "platform/platform.h"
 
 const char ChecksumListName[] = "QUORIN.CRC";

@@ -27,7 +27,7 @@ bool SamePhysical(uint32_t a, uint32_t b, uint32_t count);
 // Little-endian dwords added, carries dropped; `count` is a multiple of 4.
 uint32_t SumPhysicalDwords(uint32_t address, uint32_t count);
 void FillPhysical(uint32_t address, uint8_t value, uint32_t count);
-// Feeds the range into a running CRC-32 of base/crc32.h (Crc32Update's value), any count.
+// Feeds the range into a running CRC-32 of platform/crc32.h (Crc32Update's value), any count.
 uint32_t Crc32Physical(uint32_t crc, uint32_t address, uint32_t count);
 // Between the program's own data and physical memory.
 void WriteProgramToPhysical(uint32_t address, const void* bytes, uint16_t count);

@@ -1,6 +1,6 @@
 // The CRC-32 of a physical range, sixteen bytes a turn. Four tables, kept byte-swapped so that the
 // running value takes each little-endian dword as it lies in memory (BSWAP came with the 486).
-#include "base/crc32.h"
+#include "platform/crc32.h"
 #include "platform/dos/flat_mode.h"
 #include "platform/platform.h"
 

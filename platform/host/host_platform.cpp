@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/crc32.h"
+#include "platform/crc32.h"
 #include "platform/host/terminal.h"
 #include "platform/host/virtual_notebook.h"
 #include "platform/platform.h"

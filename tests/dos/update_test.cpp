@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "base/crc32.h"
 #include "notebook_in_dosbox.h"
+#include "platform/crc32.h"
 #include "tests/support/fixtures.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "base/crc32.h"
+#include "platform/crc32.h"
 #include "tests/support/notebook.h"
 #include "tests/support/update_scenario.h"
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "base/crc32.h"
+#include "platform/crc32.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // CRC-32 of cksum: polynomial 04C11DB7h, most significant bit first, one 1 KB table.
-#include "base/crc32.h"
+#include "platform/crc32.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/crc32.h"
+#include "platform/crc32.h"
 #include "tests/support/fixtures.h"
 #include "tests/tools/tool_run.h"
 
