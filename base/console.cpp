@@ -65,6 +65,15 @@ void FormatInto(TextSink& sink, const char* format, va_list args)
     sink.out[sink.length] = '\0';
 }
 
+uint16_t PlainLength(const char* text)
+{
+    uint16_t length = 0;
+    for (; text[length] != '\0'; ++length) {
+        if (text[length] == '\n') return 0;
+    }
+    return length;
+}
+
 }  // namespace
 
 void PrintText(const char* text)
@@ -116,8 +125,10 @@ void PrintNumbered(NumberedText& kept, uint16_t message, int16_t number)
         kept.formatted = true;
         kept.message = message;
         kept.number = number;
+        kept.plainLength = PlainLength(kept.text);
     }
-    PrintText(kept.text);
+    if (kept.plainLength != 0) DosWriteStdout(kept.text, kept.plainLength);
+    else PrintText(kept.text);
 }
 
 void PrintMessagesAs(const char* layout, ...)

@@ -19,6 +19,8 @@ struct NumberedText {
     bool formatted;
     uint16_t message;
     int16_t number;
+    // The text's length when it holds no line end, so it goes out in one write as it is; else 0.
+    uint16_t plainLength;
     char text[FormattedTextCapacity];
 };
 void PrintNumbered(NumberedText& kept, uint16_t message, int16_t number);
