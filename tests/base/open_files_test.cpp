@@ -14,7 +14,8 @@ namespace {
 TEST(OpenFiles, ExitClosesWhatIsStillOpenAndNothingElse)
 {
     InstallTestNotebook({});
-    const std::string path = testing::TempDir() + "open_files_test.bin";
+    const ScratchDirectory scratch;
+    const std::string path = scratch.Path() + "/open_files_test.bin";
     std::FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     std::fputs("data", file);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/password_key.h"
+#include "tests/support/notebook.h"
 
 namespace {
 
@@ -226,7 +227,8 @@ TEST(MicrocodeFixture, PiecesAndSeedsAreTellableApart)
 TEST(FileHelpers, WriteThenReadGivesTheSameBytes)
 {
     const std::vector<uint8_t> bytes = MicrocodeFile(5000, 1);
-    const std::string path = WriteFile(testing::TempDir(), "fixtures_test_file.bin", bytes);
+    const ScratchDirectory scratch;
+    const std::string path = WriteFile(scratch.Path(), "fixtures_test_file.bin", bytes);
     EXPECT_TRUE(SameBytes(ReadFile(path), bytes));
     EXPECT_THROW(ReadFile(path + ".missing"), std::runtime_error);
     std::remove(path.c_str());

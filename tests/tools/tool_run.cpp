@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,12 +20,28 @@ std::string Quoted(const std::string& text)
     return quoted + "'";
 }
 
+// One folder for this process's tool runs, gone when it ends: suites may run side by side.
+class ProcessFolder {
+public:
+    ProcessFolder() : path_(testing::TempDir() + "quorin_tool_" + std::to_string(getpid()) + "/") {}
+    ~ProcessFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 }  // namespace
 
 std::string TestFolder()
 {
+    static const ProcessFolder processFolder;
     const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
-    const std::string folder = testing::TempDir() + "quorin_tool_" + test.test_suite_name() + "_" + test.name();
+    const std::string folder = processFolder.Path() + test.test_suite_name() + "_" + test.name();
     std::filesystem::create_directories(folder);
     return folder + "/";
 }
