@@ -13,6 +13,8 @@ void CallInterruptWithBuffer(uint8_t vector, Registers& regs, void* buffer, uint
 // Int 10h with the four registers the video BIOS functions take; returns AX as the BIOS left it. The
 // screen makes tens of thousands of these calls: no register record is built or read back.
 uint16_t CallVideoInterrupt(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx);
+// Same, with ES:BP at `text` in the program's data: AH=13h's string of CX characters.
+uint16_t CallVideoInterruptWithText(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx, const char* text);
 
 // Flat real mode: GS, DS and ES with a 4 GB limit and the A20 gate open. Valid only in real mode.
 void SetFlatMode(bool on);

@@ -9,13 +9,15 @@ struct VideoService {
 };
 
 const VideoService VideoServices[] = {
-    {0x00, &VideoModel::SetMode},    {0x01, &VideoModel::SetCursorShape}, {0x02, &VideoModel::SetCursorPosition},
-    {0x03, &VideoModel::ReadCursor}, {0x05, &VideoModel::SelectPage},     {0x08, &VideoModel::ReadCell},
-    {0x09, &VideoModel::WriteCells}, {0x0E, &VideoModel::Teletype},       {0x10, &VideoModel::Palette},
+    {0x00, &VideoModel::SetMode},     {0x01, &VideoModel::SetCursorShape}, {0x02, &VideoModel::SetCursorPosition},
+    {0x03, &VideoModel::ReadCursor},  {0x05, &VideoModel::SelectPage},     {0x08, &VideoModel::ReadCell},
+    {0x09, &VideoModel::WriteCells},  {0x0E, &VideoModel::Teletype},       {0x10, &VideoModel::Palette},
+    {0x13, &VideoModel::WriteString},
 };
 
 enum : uint8_t {
     TextMode80x25 = 0x03,
+    CursorMoved = 0x01,
     ToggleIntensity = 0x03,
     Blank = 0x20,
     PlainAttribute = 0x07,
@@ -29,12 +31,16 @@ enum : uint8_t {
 
 VideoModel::VideoModel(SimBus& bus) : bus_(bus) { Clear(); }
 
-void VideoModel::HandleInt10(Registers& regs)
+void VideoModel::HandleInt10(Registers& regs, const uint8_t* text, uint16_t textSize)
 {
     for (const VideoService& service : VideoServices) {
         if (service.ah == regs.a.h) {
             ++calls_[regs.a.h];
+            text_ = text;
+            textSize_ = textSize;
             (this->*service.handler)(regs);
+            text_ = nullptr;
+            textSize_ = 0;
             return;
         }
     }
@@ -171,21 +177,28 @@ void VideoModel::ScrollUp(uint8_t page, uint8_t attribute)
 void VideoModel::Teletype(Registers& regs)
 {
     if (!PageValid(regs, regs.b.h)) return;
-    if (regs.a.l == Bell) {
+    if (regs.a.l != Bell) Record(regs);
+    TeletypeOn(shownPage_, regs.a.l, false, 0);
+}
+
+void VideoModel::TeletypeOn(uint8_t page, uint8_t character, bool withAttribute, uint8_t attribute)
+{
+    if (character == Bell) {
         ++bells_;
         bus_.Record(LogEntry{LogBell, 0, 0, 0});
         return;
     }
-    Record(regs);
-    const uint8_t page = shownPage_;
     uint16_t cell = CursorCell(page);
-    bool newLine = regs.a.l == LineFeed;
-    if (regs.a.l == CarriageReturn) {
+    bool newLine = character == LineFeed;
+    if (character == CarriageReturn) {
         column_[page] = 0;
-    } else if (regs.a.l == Backspace) {
+    } else if (character == Backspace) {
         if (column_[page] > 0) --column_[page];
     } else if (!newLine) {
-        if (cell < ScreenCells) cells_[page][2 * cell] = regs.a.l;
+        if (cell < ScreenCells) {
+            cells_[page][2 * cell] = character;
+            if (withAttribute) cells_[page][2 * cell + 1] = attribute;
+        }
         newLine = ++column_[page] >= ScreenColumns;
         if (newLine) column_[page] = 0;
     }
@@ -206,4 +219,18 @@ void VideoModel::Palette(Registers& regs)
     }
     Record(regs);
     intensity_ = regs.b.l == 0 ? 1 : 0;
+}
+
+// Each character through the teletype on page BH, the cursor first set to DH, DL and left after the
+// last, as a VGA BIOS does; the string is the program's, so it must lie within what was handed over.
+void VideoModel::WriteString(Registers& regs)
+{
+    if (regs.a.l != CursorMoved) {
+        return Refuse(regs, "the program called an int 10h write-string form the notebook does not model");
+    }
+    if (!PageValid(regs, regs.b.h)) return;
+    if (text_ == nullptr || regs.c.x > textSize_) return Refuse(regs, "the program's string lies outside its data");
+    row_[regs.b.h] = regs.d.h;
+    column_[regs.b.h] = regs.d.l;
+    for (uint16_t i = 0; i < regs.c.x; ++i) TeletypeOn(regs.b.h, text_[i], true, regs.b.l);
 }

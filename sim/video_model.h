@@ -3,8 +3,8 @@
 //
 // The call log keeps the calls that change the screen as a whole, one line each: "int10 00 mode 03",
 // "int10 01 shape 2000", "int10 05 page 1", "int10 10 intensity" (or "blinking"), "int10 0E 41" (a
-// teletype character other than the bell) and "bell". Cursor moves and reads and cell reads and
-// writes are only counted (CallsOf): a full redraw makes thousands of them. Any other call (function,
+// teletype character other than the bell) and "bell". Cursor moves and reads, cell reads and writes
+// and strings (13h) are only counted (CallsOf): a full redraw makes thousands of them. Any other call (function,
 // mode, subfunction, a page other than 0 or 1, a cell read outside the page) is logged as
 // "int 10 eax=..." and is a fault.
 #pragma once
@@ -23,7 +23,8 @@ class VideoModel {
 public:
     explicit VideoModel(SimBus& bus);
 
-    void HandleInt10(Registers& regs);
+    // `text` is what ES:BP points at, `textSize` bytes of it (AH=13h's string).
+    void HandleInt10(Registers& regs, const uint8_t* text = nullptr, uint16_t textSize = 0);
 
     uint8_t ShownPage() const { return shownPage_; }
     // ScreenBytes in video memory's order (character, attribute) for the screen dumps.
@@ -53,9 +54,10 @@ public:
     void WriteCells(Registers& regs);         // 09h: AL, BL attribute, CX times, BH page; cursor stays
     void Teletype(Registers& regs);           // 0Eh: AL on the shown page; 07h is the bell
     void Palette(Registers& regs);            // 10h, AL = 03h: BL 00h intensity, 01h blinking
+    void WriteString(Registers& regs);        // 13h, AL = 01h: CX characters at DH, DL on page BH in BL
 
 private:
-    enum : uint8_t { LastFunction = 0x10 };
+    enum : uint8_t { LastFunction = 0x13 };
 
     void Clear();
     // Whether the call names page 0 or 1; otherwise it is refused.
@@ -64,6 +66,8 @@ private:
     void Record(const Registers& regs);
     uint16_t CursorCell(uint8_t page) const { return uint16_t(row_[page] * ScreenColumns + column_[page]); }
     void ScrollUp(uint8_t page, uint8_t attribute);
+    // One character as the teletype puts it on `page`; a written cell takes `attribute` when `withAttribute`.
+    void TeletypeOn(uint8_t page, uint8_t character, bool withAttribute, uint8_t attribute);
 
     SimBus& bus_;
     uint8_t cells_[VideoPages][ScreenBytes] = {};
@@ -74,4 +78,6 @@ private:
     uint8_t intensity_ = 0;
     uint16_t bells_ = 0;
     uint32_t calls_[LastFunction + 1] = {};  // by AH
+    const uint8_t* text_ = nullptr;          // the call's ES:BP, while it is served
+    uint16_t textSize_ = 0;
 };

@@ -25,8 +25,10 @@ enum : uint8_t {
     WriteCells = 0x09,
     Teletype = 0x0E,
     Palette = 0x10,
+    WriteString = 0x13,
 };
 enum : uint8_t { ColourText80x25 = 0x03, ToggleIntensity = 0x03, IntensityBackgrounds = 0x00, Bell = 0x07 };
+enum : uint8_t { StringMovesCursor = 0x01, Backspace = 0x08, Tab = 0x09, LineFeed = 0x0A, CarriageReturn = 0x0D };
 enum : uint16_t { CursorLines13To14 = 0x0D0E, CursorOff = 0x2000 };
 
 // The registers a call leaves unnamed go in as zero.
@@ -54,6 +56,26 @@ void PutRun(uint8_t character, int16_t count)
     if (count > LastColumn + 1 - column) count = int16_t(LastColumn + 1 - column);
     WriteRepeated(character, uint16_t(count));
     SetCursor(row, int16_t(column + count));
+}
+
+// Characters a BIOS's string write acts on instead of drawing (DOSBox's teletype also expands the tab).
+const uint8_t TeletypeControls[] = {Bell, Backspace, Tab, LineFeed, CarriageReturn};
+
+bool IsTeletypeControl(char character)
+{
+    for (uint8_t control : TeletypeControls) {
+        if (uint8_t(character) == control) return true;
+    }
+    return false;
+}
+
+// How many characters from `text` one string write may draw from `column`: none a control, and none
+// in the last column, where the teletype would wrap or scroll.
+uint16_t DrawableRun(const char* text, int16_t column)
+{
+    uint16_t length = 0;
+    while (text[length] != '\0' && column + length < LastColumn && !IsTeletypeControl(text[length])) ++length;
+    return length;
 }
 
 }  // namespace
@@ -127,15 +149,25 @@ void PutChar(uint8_t character) { PutRun(character, 1); }
 
 void PutCharRepeat(uint8_t character, int16_t count) { PutRun(character, count); }
 
-// PutChar for each character, with the cursor looked up once: a text is most of what a redraw writes.
+// PutChar for each character, in as few BIOS calls as it can: a text is most of what a redraw writes.
+// A run goes in one string write; what it must not draw, one cell at a time. The cursor is set after
+// each either way, so it ends as PutChar leaves it whatever the BIOS did with it.
 void PutString(const char* text)
 {
-    if (*text == '\0') return;
     int16_t row, column;
     GetCursor(row, column);
-    for (; *text != '\0' && column <= LastColumn; ++text) {
-        WriteRepeated(uint8_t(*text), 1);
-        SetCursor(row, ++column);
+    while (*text != '\0' && column <= LastColumn) {
+        uint16_t length = DrawableRun(text, column);
+        if (length > 0) {
+            CallVideoInterruptWithText(HighLow(WriteString, StringMovesCursor), HighLow(WorkPage, TextAttr), length,
+                                       HighLow(uint8_t(row), uint8_t(column)), text);
+        } else {
+            WriteRepeated(uint8_t(*text), 1);
+            length = 1;
+        }
+        text += length;
+        column = int16_t(column + length);
+        SetCursor(row, column);
     }
 }
 

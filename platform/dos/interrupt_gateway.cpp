@@ -108,3 +108,26 @@ uint16_t CallVideoInterrupt(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx)
     FlatLimitsHeld = false;
     return ax;
 }
+
+uint16_t CallVideoInterruptWithText(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx, const char* text)
+{
+    uint16_t segment = ProgramSegment();
+    uint16_t offset = NearOffset(text);
+    // As CallVideoInterrupt, with ES:BP set to the text inside the kept EBP and ES.
+    asm volatile(
+        "pushl %%ebp\n\t"
+        "pushw %%ds\n\t"
+        "pushw %%es\n\t"
+        "movw %%si, %%es\n\t"
+        "movw %%di, %%bp\n\t"
+        "int $0x10\n\t"
+        "popw %%es\n\t"
+        "popw %%ds\n\t"
+        "popl %%ebp\n\t"
+        "cld"
+        : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "+S"(segment), "+D"(offset)
+        :
+        : "memory", "cc");
+    FlatLimitsHeld = false;
+    return ax;
+}

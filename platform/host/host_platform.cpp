@@ -81,7 +81,7 @@ void CallInterruptWithBuffer(uint8_t vector, Registers& regs, void* buffer, uint
     }
     if (vector == 0x10) {
         const uint8_t function = regs.a.h;
-        notebook.Video().HandleInt10(regs);
+        notebook.Video().HandleInt10(regs, static_cast<const uint8_t*>(buffer), size);
         TerminalAfterVideo(notebook, function);
         return;
     }
@@ -101,6 +101,17 @@ uint16_t CallVideoInterrupt(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx)
     regs.c.x = cx;
     regs.d.x = dx;
     CallInterrupt(0x10, regs);
+    return regs.a.x;
+}
+
+uint16_t CallVideoInterruptWithText(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx, const char* text)
+{
+    Registers regs = {};
+    regs.a.x = ax;
+    regs.b.x = bx;
+    regs.c.x = cx;
+    regs.d.x = dx;
+    CallInterruptWithBuffer(0x10, regs, const_cast<char*>(text), cx);
     return regs.a.x;
 }
 

@@ -213,7 +213,11 @@ TEST(VideoModel, CallsItDoesNotModelAreFaults)
         {0x0400, 0x0000, "the program called an int 10h function the notebook does not model"},
         {0x0601, 0x0700, "the program called an int 10h function the notebook does not model"},
         {0x0F00, 0x0000, "the program called an int 10h function the notebook does not model"},
-        {0x1300, 0x0007, "the program called an int 10h function the notebook does not model"},
+        {0x1200, 0x0007, "the program called an int 10h function the notebook does not model"},
+        {0x1300, 0x0007, "the program called an int 10h write-string form the notebook does not model"},
+        {0x1303, 0x0007, "the program called an int 10h write-string form the notebook does not model"},
+        {0x1301, 0x0207, "the program named a video page other than 0 or 1"},
+        {0x1301, 0x0007, "the program's string lies outside its data"},
         {0x0013, 0x0000, "the program set a video mode other than 03h"},
         {0x0083, 0x0000, "the program set a video mode other than 03h"},
         {0x0200, 0x0200, "the program named a video page other than 0 or 1"},
@@ -238,6 +242,67 @@ TEST(VideoModel, CallsItDoesNotModelAreFaults)
         EXPECT_EQ(VideoLog(), std::vector<std::string>{"int 10 eax=" + std::string(eax)}) << std::hex << c.ax;
         EXPECT_EQ(Notebook().Video().Bells(), 0);
     }
+}
+
+// Int 10h AH=13h AL=01h: `text` at ES:BP, from `row`, `column` of `page` in `attribute`.
+void WriteString(uint8_t page, uint8_t attribute, uint8_t row, uint8_t column, std::string text)
+{
+    Registers regs = {};
+    regs.a.x = 0x1301;
+    regs.b.x = uint16_t(page << 8 | attribute);
+    regs.c.x = uint16_t(text.size());
+    regs.d.x = uint16_t(row << 8 | column);
+    CallInterruptWithBuffer(0x10, regs, text.data(), uint16_t(text.size()));
+}
+
+TEST(VideoModel, AStringIsDrawnInItsAttributeOnItsPageAndTheCursorLeftAfterIt)
+{
+    InstallTestNotebook({});
+    SetCursor(1, 3, 3);
+    WriteString(1, 0x1E, 5, 10, "ABC");
+    const VideoModel& video = Notebook().Video();
+    ExpectPage(0, {}, 0, 0, "the other page");
+    for (uint8_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(video.CharacterAt(1, 5, uint8_t(10 + i)), 'A' + i);
+        EXPECT_EQ(video.AttributeAt(1, 5, uint8_t(10 + i)), 0x1E);
+    }
+    EXPECT_EQ(video.CharacterAt(1, 5, 13), 0x20);
+    EXPECT_EQ(video.CursorRow(1), 5);
+    EXPECT_EQ(video.CursorColumn(1), 13);
+    EXPECT_EQ(video.CursorRow(0), 0);
+    EXPECT_EQ(video.CursorColumn(0), 0);
+    EXPECT_EQ(video.CallsOf(0x13), 1u);
+    EXPECT_TRUE(VideoLog().empty()) << "a string is a cell write: counted, not logged";
+}
+
+TEST(VideoModel, AStringGoesThroughTheTeletypeWrappingAndScrollingAtTheEdges)
+{
+    InstallTestNotebook({});
+    const VideoModel& video = Notebook().Video();
+    WriteString(0, 0x4F, 2, 78, "xyz");
+    EXPECT_EQ(video.CharacterAt(0, 2, 78), 'x');
+    EXPECT_EQ(video.CharacterAt(0, 2, 79), 'y');
+    EXPECT_EQ(video.CharacterAt(0, 3, 0), 'z');
+    EXPECT_EQ(video.AttributeAt(0, 3, 0), 0x4F);
+    EXPECT_EQ(video.CursorRow(0), 3);
+    EXPECT_EQ(video.CursorColumn(0), 1);
+
+    WriteString(0, 0x4F, 24, 79, "!");
+    EXPECT_EQ(video.CharacterAt(0, 23, 79), '!') << "the bottom-right cell scrolls the page up a row";
+    EXPECT_EQ(video.CharacterAt(0, 2, 0), 'z');
+    EXPECT_EQ(video.CharacterAt(0, 24, 0), 0x20);
+    EXPECT_EQ(video.CursorRow(0), 24);
+    EXPECT_EQ(video.CursorColumn(0), 0);
+
+    WriteString(0, 0x4F, 10, 5, "ab\bc\rd\ne\a");
+    EXPECT_EQ(video.CharacterAt(0, 10, 5), 'a');
+    EXPECT_EQ(video.CharacterAt(0, 10, 6), 'c') << "the backspace steps back";
+    EXPECT_EQ(video.CharacterAt(0, 10, 0), 'd') << "the return goes to column 0";
+    EXPECT_EQ(video.CharacterAt(0, 11, 1), 'e') << "the line feed goes a row down";
+    EXPECT_EQ(video.CursorRow(0), 11);
+    EXPECT_EQ(video.CursorColumn(0), 2);
+    EXPECT_EQ(video.Bells(), 1);
+    EXPECT_EQ(VideoLog(), std::vector<std::string>{"bell"});
 }
 
 TEST(VideoModel, ACellReadOutsideThePageIsAFault)
