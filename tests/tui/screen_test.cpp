@@ -37,6 +37,40 @@ TEST(PutString, ClipsAtTheRightEdgeAndNeverWraps)
     EXPECT_EQ(column, 80) << "the cursor stands past the edge; later writes on the row are dropped";
 }
 
+// Every character is a cell, as PutChar draws it: those a teletype acts on too, and the bottom-right
+// cell, where a teletype would scroll. Drawn on the page not on view, in the current attribute.
+TEST(PutString, DrawsEveryCharacterAsItsCellWhereverItStands)
+{
+    const ProgramStateGuard guard;
+    const struct {
+        const char* name;
+        int16_t row, column;
+        std::string text;
+    } cases[] = {
+        {"teletype controls", 10, 3, "a\a\b\t\n\rz"},
+        {"up to the bottom-right cell", 24, 74, "uvwxyz"},
+        {"a control in the last column", 12, 77, "ab\n"},
+    };
+    for (const auto& c : cases) {
+        FreshScreen();
+        FlipWorkPage();
+        SetColours(14, 1);
+        SetCursor(c.row, c.column);
+        PutString(c.text.c_str());
+        const VideoModel& video = Notebook().Video();
+        for (size_t i = 0; i < c.text.size(); ++i) {
+            const uint8_t column = uint8_t(c.column + i);
+            EXPECT_EQ(video.CharacterAt(1, uint8_t(c.row), column), uint8_t(c.text[i])) << c.name << " at " << i;
+            EXPECT_EQ(video.AttributeAt(1, uint8_t(c.row), column), 0x1E) << c.name << " at " << i;
+        }
+        EXPECT_EQ(video.CursorRow(1), c.row) << c.name;
+        EXPECT_EQ(video.CursorColumn(1), c.column + c.text.size()) << c.name;
+        EXPECT_EQ(video.Bells(), 0) << c.name;
+        EXPECT_EQ(RowText(0, uint8_t(c.row), 0, 80), std::string(80, ' ')) << c.name << ": the page on view";
+        EXPECT_EQ(RowText(1, uint8_t(c.row - 1), 0, 80), std::string(80, ' ')) << c.name << ": nothing scrolled";
+    }
+}
+
 TEST(PutCharRepeat, WritesNothingForZeroOrNegativeCounts)
 {
     FreshScreen();
