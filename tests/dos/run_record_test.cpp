@@ -90,6 +90,12 @@ const RecordCase RecordCases[] = {
          m.files = {{"MCU.BIN", MicrocodeFile(0x20000, 3)}};
      },
      "/M", "", "RUN.LOG", "", "0400,256,block,/M,MCU.BIN,-,-,updated,0,1,0"},
+    // The full screen: no switches, the keys a person presses; its exit code is 0 either way.
+    {"FullScreenUpdated", [](UpdateMachine&) {}, "", SpacedKeys("Enter F10 F10 Enter Enter Esc", 100000), "RUN.LOG", "",
+     "0400,128,block,,68ABC.BIN,0F.10,0F.20,updated,0,1,0"},
+    {"FullScreenFailedTheOriginalRestored", [](UpdateMachine& m) { m.profile = {"fail_write = 3 0x86"}; }, "",
+     SpacedKeys("Enter F10 F10 Enter Esc", 100000), "RUN.LOG", "",
+     "0400,128,block,,68ABC.BIN,0F.10,0F.20,restored,33,3,0"},
     // No such folder: one console line at the end, the same on both.
     {"Unwritable", [](UpdateMachine&) {}, "/U", "", "NOWHERE/RUN.LOG", "NOWHERE\\RUN.LOG", ""},
 };
