@@ -10,11 +10,7 @@ struct Crc32Table {
 constexpr Crc32Table MakeTable()
 {
     Crc32Table table = {};
-    for (uint32_t index = 0; index < 256; ++index) {
-        uint32_t value = index << 24;
-        for (int bit = 0; bit < 8; ++bit) value = value & 0x80000000u ? (value << 1) ^ Crc32Polynomial : value << 1;
-        table.entries[index] = value;
-    }
+    for (uint32_t index = 0; index < 256; ++index) table.entries[index] = Crc32ByteEntry(uint8_t(index));
     return table;
 }
 
@@ -41,13 +37,10 @@ uint32_t Crc32Update(uint32_t crc, const void* data, uint32_t length)
     return crc;
 }
 
-// Bit by bit: the length is a few bytes, and a program that feeds its data elsewhere (the DOS
-// binding's own tables) then carries no table at all.
+// Without the table: the length is a few bytes, and a program that feeds its data elsewhere (the DOS
+// binding's own slices) then carries no table at all.
 uint32_t Crc32Finish(uint32_t crc, uint32_t totalLength)
 {
-    for (; totalLength != 0; totalLength >>= 8) {
-        crc ^= uint32_t(uint8_t(totalLength)) << 24;
-        for (uint8_t bit = 0; bit < 8; ++bit) crc = crc & 0x80000000u ? (crc << 1) ^ Crc32Polynomial : crc << 1;
-    }
+    for (; totalLength != 0; totalLength >>= 8) crc = crc << 8 ^ Crc32ByteEntry(uint8_t(crc >> 24 ^ totalLength));
     return ~crc;
 }

@@ -3,6 +3,7 @@
 #include <stddef.h>
 
 #include "platform/dos/flat_mode.h"
+#include "platform/dos/four_register_call.h"
 #include "platform/dos/near_pointer.h"
 #include "platform/platform.h"
 
@@ -91,22 +92,7 @@ void CallInterruptWithBuffer(uint8_t vector, Registers& regs, void* buffer, uint
 
 uint16_t CallVideoInterrupt(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx)
 {
-    // Int 10h as it is: the video BIOS may change any register but the four it returns through, so
-    // EBP, DS and ES are kept here and the others are clobbers; DF is cleared after.
-    asm volatile(
-        "pushl %%ebp\n\t"
-        "pushw %%ds\n\t"
-        "pushw %%es\n\t"
-        "int $0x10\n\t"
-        "popw %%es\n\t"
-        "popw %%ds\n\t"
-        "popl %%ebp\n\t"
-        "cld"
-        : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)
-        :
-        : "esi", "edi", "memory", "cc");
-    FlatLimitsHeld = false;
-    return ax;
+    return CallWithFourRegisters<0x10>(ax, bx, cx, dx);
 }
 
 uint16_t CallVideoInterruptWithText(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx, const char* text)

@@ -18,15 +18,11 @@ uint32_t ByteSwapped(uint32_t value)
 // One byte through the value with slice 0, which is cksum's byte table.
 uint32_t StepByte(uint32_t crc, uint8_t byte) { return crc << 8 ^ ByteSwapped(Slices[0][(crc >> 24 ^ byte) & 0xFF]); }
 
-// Slice 0 is the byte table, made bit by bit; slice k moves a byte through k more zero bytes: what it
-// adds to the value four bytes on.
+// Slice 0 is the byte table; slice k moves a byte through k more zero bytes: what it adds to the value
+// four bytes on.
 void MakeSlices()
 {
-    for (uint16_t index = 0; index < 256; ++index) {
-        uint32_t value = uint32_t(index) << 24;
-        for (uint8_t bit = 0; bit < 8; ++bit) value = value & 0x80000000u ? (value << 1) ^ Crc32Polynomial : value << 1;
-        Slices[0][index] = ByteSwapped(value);
-    }
+    for (uint16_t index = 0; index < 256; ++index) Slices[0][index] = ByteSwapped(Crc32ByteEntry(uint8_t(index)));
     for (uint8_t slice = 1; slice < 4; ++slice) {
         for (uint16_t index = 0; index < 256; ++index)
             Slices[slice][index] = ByteSwapped(StepByte(ByteSwapped(Slices[slice - 1][index]), 0));

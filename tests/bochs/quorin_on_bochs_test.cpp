@@ -113,17 +113,6 @@ std::string LineAfter(const BochsRun& run, const std::string& prefix)
     return "(missing)";
 }
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 std::string Diagnosis(const BochsRun& run)
 {
     std::string lines;
@@ -218,7 +207,8 @@ TEST_P(QuorinOnBochs, UpdatesAsTheHostBuildDoes)
     const std::vector<uint8_t> flash(flashFile.begin(), flashFile.end());
     EXPECT_TRUE(SameBytes(flash, host.image)) << "the flash is not the image";
     EXPECT_TRUE(SameBytes(flash, host.flashAfter)) << "the Bochs and host flash differ";
-    EXPECT_EQ(Lines(WrittenFile(run, "FWSIM.LOG")), LogLines(host.run, {"int15 ", "flash ", "int16 ", "power "}));
+    EXPECT_EQ(TextFileLines(WrittenFile(run, "FWSIM.LOG")),
+              LogLines(host.run, {"int15 ", "flash ", "int16 ", "power "}));
 
     // Each bulk call gives DS and ES their 4 GB limits back itself.
     for (const char* dropper : {"DOS", "firmware"}) {

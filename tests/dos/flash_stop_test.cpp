@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -90,7 +89,7 @@ TEST_P(FlashFileAtTheStop, HoldsEveryWrittenBankAndLogLine)
     std::vector<std::string> expected = WriteLines();
     expected.insert(expected.end(), c.lastLines.begin(), c.lastLines.end());
     const auto log = result.drive.find("FWSIM.LOG");
-    EXPECT_EQ(Lines(log == result.drive.end() ? "" : log->second), expected);
+    EXPECT_EQ(TextFileLines(log == result.drive.end() ? "" : log->second), expected);
 }
 
 // clang-format off

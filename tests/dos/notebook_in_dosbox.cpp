@@ -19,17 +19,6 @@ std::string FileOn(const DosboxResult& result, const std::string& name)
 
 }  // namespace
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 DosUpdateResult RunUpdateInDosbox(const UpdateMachine& machine, const std::string& keys, const std::string& arguments)
 {
     DosboxJob job;
@@ -55,7 +44,7 @@ DosUpdateResult RunUpdateInDosbox(const UpdateMachine& machine, const std::strin
     DosUpdateResult result;
     result.dosbox = RunInDosbox(job);
     result.simulatorOutput = FileOn(result.dosbox, "FWSIM.TXT");
-    result.log = Lines(FileOn(result.dosbox, "FWSIM.LOG"));
+    result.log = TextFileLines(FileOn(result.dosbox, "FWSIM.LOG"));
     result.flashAfter = Bytes(FileOn(result.dosbox, "FLASH.BIN"));
     const std::string screens = FileOn(result.dosbox, "SCREENS.TXT");
     if (!screens.empty()) result.screens = ParseScreenDumps(screens);
@@ -66,4 +55,12 @@ DosUpdateResult RunUpdateInDosbox(const UpdateMachine& machine, const std::strin
 std::vector<std::string> FirmwareLog(const QuorinRun& run)
 {
     return LogLines(run, {"int15 ", "flash ", "int16 ", "power ", "int1A "});
+}
+
+std::vector<std::string> ArgumentWords(const std::string& tail)
+{
+    std::istringstream in(tail);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
 }

@@ -22,8 +22,8 @@ struct DosUpdateResult {
 // `keys`: the key script's tokens (as a profile's `keys` value), or "" for none.
 DosUpdateResult RunUpdateInDosbox(const UpdateMachine& machine, const std::string& keys, const std::string& arguments);
 
-// A DOS text file's lines, without their line ends.
-std::vector<std::string> Lines(const std::string& text);
+// A DOS command tail as the host build takes its arguments: the words between blanks.
+std::vector<std::string> ArgumentWords(const std::string& tail);
 
 // The machine's firmware, keyboard and clock traffic in the host's call log, as FWSIM.LOG records it.
 std::vector<std::string> FirmwareLog(const QuorinRun& run);

@@ -4,7 +4,6 @@
 
 #include <functional>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,14 +24,6 @@ struct RecordCase {
 
 void PrintTo(const RecordCase& c, std::ostream* out) { *out << c.name << ": QUORIN.COM " << c.arguments; }
 
-std::vector<std::string> Split(const std::string& text)
-{
-    std::istringstream in(text);
-    std::vector<std::string> words;
-    for (std::string word; in >> word;) words.push_back(word);
-    return words;
-}
-
 class DosRunRecord : public testing::TestWithParam<RecordCase> {};
 
 TEST_P(DosRunRecord, MatchesTheHostBuild)
@@ -44,7 +35,7 @@ TEST_P(DosRunRecord, MatchesTheHostBuild)
     if (!c.keys.empty()) hostMachine.profile.push_back("keys = " + c.keys);
     hostMachine.recordFile = c.hostRecord;
     machine.recordFile = c.dosRecord.empty() ? c.hostRecord : c.dosRecord;
-    const UpdateResult host = RunUpdate(hostMachine, Split(c.arguments));
+    const UpdateResult host = RunUpdate(hostMachine, ArgumentWords(c.arguments));
     const DosUpdateResult dos = RunUpdateInDosbox(machine, c.keys, c.arguments);
 
     ASSERT_FALSE(dos.dosbox.timedOut) << dos.simulatorOutput << dos.dosbox.log;

@@ -67,6 +67,12 @@ struct Notebook {
     std::string flash = WriteFile(folder, "running.bin", running);
     std::string imagePath = WriteFile(folder, "bios 0f10.bin", image);
     std::string password = WriteFile(folder, "PW.BIN", PasswordFileWithHeader("fleet42"));
+    // The update key of quorin-make-key for this notebook, with its image and password file.
+    ToolRun MakeKey(const std::string& key) const
+    {
+        return RunTool(QUORIN_KEY_TOOL,
+                       {"--machine=" + Profile, "--flash=" + flash, "--password=" + password, imagePath, key});
+    }
     // The image with the running BIOS's logo area: what an update leaves in the flash.
     std::vector<uint8_t> Updated() const
     {
@@ -204,8 +210,7 @@ TEST(UpdateKey, UpdatesTheNotebookFromItsDiskImage)
 {
     const Notebook notebook;
     const std::string key = notebook.folder + "KEY.IMG";
-    const ToolRun made = RunTool(QUORIN_KEY_TOOL, {"--machine=" + Profile, "--flash=" + notebook.flash,
-                                                   "--password=" + notebook.password, notebook.imagePath, key});
+    const ToolRun made = notebook.MakeKey(key);
     ASSERT_EQ(made.exitCode, 0) << made.output;
     EXPECT_NE(made.output.find("  71BDE.BIN      2097152 bytes\n"), std::string::npos) << made.output;
 
@@ -227,8 +232,7 @@ TEST(UpdateKey, RefusesAnImageDamagedOnTheKey)
 {
     const Notebook notebook;
     const std::string key = notebook.folder + "KEY.IMG";
-    const ToolRun made = RunTool(QUORIN_KEY_TOOL, {"--machine=" + Profile, "--flash=" + notebook.flash,
-                                                   "--password=" + notebook.password, notebook.imagePath, key});
+    const ToolRun made = notebook.MakeKey(key);
     ASSERT_EQ(made.exitCode, 0) << made.output;
     std::vector<uint8_t> disk = ReadFile(key);
     const auto middle = notebook.image.begin() + FlashSize / 2;
@@ -263,8 +267,7 @@ TEST(UpdateKey, TheKeyNamedIsTheKeyMountedWhateverTheCurrentFolderHolds)
         RunTool(QUORIN_KEY_TOOL, {"--machine=" + Profile, "--password=" + wrong, notebook.imagePath, here + "KEY.IMG"});
     ASSERT_EQ(decoy.exitCode, 0) << decoy.output;
     const std::string key = notebook.folder + "KEYF.IMG";
-    const ToolRun made = RunTool(QUORIN_KEY_TOOL, {"--machine=" + Profile, "--flash=" + notebook.flash,
-                                                   "--password=" + notebook.password, notebook.imagePath, key});
+    const ToolRun made = notebook.MakeKey(key);
     ASSERT_EQ(made.exitCode, 0) << made.output;
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(here);

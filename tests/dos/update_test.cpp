@@ -4,7 +4,6 @@
 
 #include <functional>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,14 +28,6 @@ struct DosCase {
 };
 
 void PrintTo(const DosCase& c, std::ostream* out) { *out << c.name << ": QUORIN.COM " << c.arguments; }
-
-std::vector<std::string> Split(const std::string& text)
-{
-    std::istringstream in(text);
-    std::vector<std::string> words;
-    for (std::string word; in >> word;) words.push_back(word);
-    return words;
-}
 
 // The microcode file every /M case writes: 128 KB, two pieces.
 const std::vector<uint8_t> Microcode = MicrocodeFile(0x20000, 3);
@@ -66,7 +57,7 @@ TEST_P(DosUpdate, MatchesTheHostBuild)
     c.setUp(machine);
     UpdateMachine hostMachine = machine;
     if (!c.keys.empty()) hostMachine.profile.push_back("keys = " + c.keys);
-    const UpdateResult host = RunUpdate(hostMachine, Split(c.arguments));
+    const UpdateResult host = RunUpdate(hostMachine, ArgumentWords(c.arguments));
     const DosUpdateResult dos = RunUpdateInDosbox(machine, c.keys, c.arguments);
 
     ASSERT_FALSE(dos.dosbox.timedOut) << dos.simulatorOutput << dos.dosbox.log;

@@ -30,6 +30,8 @@ std::vector<uint8_t> MicrocodeFile(uint32_t length, uint32_t seed);
 std::string WriteFile(const std::string& directory, const std::string& name, const std::vector<uint8_t>& bytes);
 // The whole file; throws when it cannot be read.
 std::vector<uint8_t> ReadFile(const std::string& path);
+// A text file's lines without their line ends, LF or CR LF (a DOS program's files).
+std::vector<std::string> TextFileLines(const std::string& text);
 
 // The first offset where the two differ (the shorter one's end when one is a prefix), or none.
 std::optional<size_t> FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
