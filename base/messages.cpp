@@ -157,6 +157,9 @@ constexpr CatalogueEntry Entries[] = {
     {MsgFileDamaged, "The file on the disk is damaged."},
     {MsgFileDamagedHint, "Copy it to the disk again."},
     {MsgRunRecordNotWritten, "Cannot write the run record."},
+    {MsgBufferingFailure, "Failure buffering system BIOS"},
+    {MsgUpdateWithNewerBios, "Do not power off: run the update with a newer BIOS"},
+    {MsgLeavesMachineOn, "F10 returns to DOS and leaves the machine on"},
 };
 
 constexpr uint16_t EntryCount = sizeof Entries / sizeof Entries[0];

@@ -111,6 +111,12 @@ enum MessageId : uint16_t {
     MsgFileDamagedHint = 100,
     // The run record named by QUORINLOG could not be written.
     MsgRunRecordNotWritten = 101,
+    // The mailbox never took the image: nothing reached the flash.
+    MsgBufferingFailure = 102,
+    // The flash holds neither image after the firmware refused this one as older: only a newer one helps.
+    MsgUpdateWithNewerBios = 103,
+    // Leaving the full screen while the flash holds neither image.
+    MsgLeavesMachineOn = 104,
     // One more than the highest number: a new message goes above this line.
     MessageCount
 };

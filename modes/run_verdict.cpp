@@ -2,7 +2,11 @@
 // nothing was programmed because someone said no, restored when the flash holds what it held before.
 #include "modes/run_verdict.h"
 
+#include "base/messages.h"
 #include "base/run_outcome.h"
+
+bool FlashNotWhole;
+uint16_t NotWholeAdvice = MsgDoNotPowerOff;
 
 namespace {
 
@@ -46,11 +50,18 @@ void NoteProgrammingOutcome(ProgrammingOutcome outcome)
     const Verdict verdict = ProgrammingVerdicts[outcome];
     if (verdict == WrittenBack) NoteOutcome(OriginalRestored ? OutcomeRestored : OutcomeFailed);
     else NoteOutcome(Outcomes[verdict]);
+    if (outcome == ProgrammingSucceeded) FlashNotWhole = false;
+    if (verdict == WrittenBack && !OriginalRestored) {
+        FlashNotWhole = true;
+        // The same image would be refused again.
+        NotWholeAdvice = outcome == ProgrammingRefusedAsOlderRecovered ? MsgUpdateWithNewerBios : MsgDoNotPowerOff;
+    }
 }
 
 void NoteMicrocodeOutcome(MicrocodeOutcome outcome)
 {
     const MicrocodeVerdict& verdict = MicrocodeVerdicts[outcome];
     NoteOutcome(verdict.outcome);
+    if (outcome == MicrocodeNotRestored) FlashNotWhole = true;
     if (verdict.fileRead) NoteImageFileRead(MicrocodeFileName);
 }

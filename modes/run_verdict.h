@@ -8,3 +8,12 @@
 void NoteProgrammingOutcome(ProgrammingOutcome outcome);
 // Also notes MCU.BIN as the file read once it was opened.
 void NoteMicrocodeOutcome(MicrocodeOutcome outcome);
+
+// Set once a failed update left the flash holding neither the new image nor what it held before (a
+// written-back original that did not read back whole). Only an update that succeeds clears it: a
+// later try saves and restores that same mix. A machine switched off now may not start again, so no
+// road powers it down while it is set.
+extern bool FlashNotWhole;
+// What the run tells the user to do while the flash is not whole: another update, or, when the
+// firmware refused the image as older, an update with a newer one.
+extern uint16_t NotWholeAdvice;

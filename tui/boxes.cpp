@@ -38,7 +38,7 @@ DialogItem RecoveryFailedLines[] = {
     {MsgDoNotPowerOff, 0, 0, 0, Centred},
 };
 DialogItem NothingWrittenLines[] = {
-    {MsgFlashWriteFailure, 0, 0, 0, Centred},
+    {MsgBufferingFailure, 0, 0, 0, Centred},
     {MsgNothingWritten, 0, 0, 0, Centred},
     {MsgTryAgain, 0, 0, 0, Centred},
 };
@@ -87,6 +87,11 @@ DialogItem RestartNoticeLines[] = {
     {MsgBlankScreen4, 0, 0, 0, Centred},
 };
 DialogItem PowerOffLines[] = {{MsgPowerOffQuestion, 0, 0, 0, Centred}};
+DialogItem LeaveNotWholeLines[] = {
+    {MsgOriginalNotRestored, 0, 0, 0, Centred},
+    {MsgDoNotPowerOff, 0, 0, 0, Centred},
+    {MsgLeavesMachineOn, 0, 0, 0, BlankBefore | Centred},
+};
 DialogItem HelpLines[] = {
     {MsgHelpArrows, 0, 0, 0, Centred},
     {MsgHelpEnter, 0, 0, 0, Centred},
@@ -118,6 +123,7 @@ Dialog ConfirmBox = Box(MsgConfirmation, MsgContinueOrCancel, ConfirmLines, Noti
 Dialog UpdateCompleteBox = Box(MsgUpdateComplete, MsgPressAnyKey, UpdateCompleteLines, Notice);
 Dialog RestartNoticeBox = Box(MsgWarning, MsgPressAnyKey, RestartNoticeLines, Alarm);
 Dialog PowerOffBox = Box(MsgPowerOffTitle, MsgContinueOrCancel, PowerOffLines, Notice);
+Dialog LeaveNotWholeBox = Box(MsgWarning, MsgContinueOrCancel, LeaveNotWholeLines, Alarm);
 Dialog HelpBox = Box(MsgHelpTitle, MsgPressAnyKey, HelpLines, Help);
 
 uint8_t ConfirmAcPower()

@@ -30,12 +30,16 @@ extern Dialog ConfirmBox;
 extern Dialog UpdateCompleteBox;
 extern Dialog RestartNoticeBox;
 extern Dialog PowerOffBox;
+// Leaving while the flash holds neither image: back to DOS, never a power-off. Its second line is the
+// advice of the failure that left the flash so.
+extern Dialog LeaveNotWholeBox;
 extern Dialog HelpBox;
 
 // The lines of ProgressBox the update sets: the pass, and the reading or percentage line.
 enum : uint8_t { ProgressPassLine = 0, ProgressDetailLine = 1 };
 // The lines of ConfirmBox that hold the two versions.
 enum : uint8_t { ConfirmCurrentLine = 1, ConfirmNewLine = 2 };
+enum : uint8_t { LeaveNotWholeAdviceLine = 1 };
 
 // 1 on AC power (the platform query asked again); else AcPowerBox and 0.
 uint8_t ConfirmAcPower();

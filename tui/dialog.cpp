@@ -209,7 +209,7 @@ uint8_t RunDialog(Dialog& dialog, DialogCallback step)
         } else if (result == KeyEsc) {
             return 0;
         } else if (result == KeyF1) {
-            PopupDialog(HelpBox, &dialog);
+            PopupHelp(&dialog);
             value = StepRedrawn;
         } else if (result == KeyF10) {
             return 1;
@@ -226,6 +226,12 @@ KeyCode PopupDialog(Dialog& dialog, Dialog* parent)
     LayoutDialog(dialog);
     for (uint8_t i = 0; i < dialog.count; ++i) NoteMessageShown(dialog.items[i].text);
     return ReadKey();
+}
+
+void PopupHelp(Dialog* parent)
+{
+    PopupDialog(HelpBox, parent);
+    FlushKeys();
 }
 
 void SetProgressPercent(char* text, uint16_t value)

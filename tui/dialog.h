@@ -47,5 +47,8 @@ uint16_t ShowScreen(Dialog* dialog, DialogCallback step, uint16_t value);
 uint8_t RunDialog(Dialog& dialog, DialogCallback step);
 // Drawn over the screen as it is (the parent's frame dimmed); the key that closed it.
 KeyCode PopupDialog(Dialog& dialog, Dialog* parent);
+// HelpBox over the screen until a key; keys typed while it was up are dropped, so that none of them
+// answers what is drawn again beneath it.
+void PopupHelp(Dialog* parent);
 // The value right-aligned before the text's '%'.
 void SetProgressPercent(char* text, uint16_t value);

@@ -1,5 +1,6 @@
 // The interactive mode: the menu bar with its one menu, the key loop, and the Update, Exit and
 // Help actions. It ends the program.
+#include "base/console.h"
 #include "base/messages.h"
 #include "base/run_options.h"
 #include "base/run_outcome.h"
@@ -10,6 +11,7 @@
 #include "modes/modes.h"
 #include "modes/power_down.h"
 #include "modes/run_record.h"
+#include "modes/run_verdict.h"
 #include "platform/firmware.h"
 #include "platform/platform.h"
 #include "tui/boxes.h"
@@ -61,7 +63,10 @@ void UpdateAction()
         PopupDialog(UpgradePathBox, nullptr);
         return;
     }
+    // Only a key pressed while the versions are on the screen starts the flash.
+    FlushKeys();
     if (RunDialog(ConfirmBox, ShowVersionFields) == 0) return;
+    ResetProgressBox();
     if (RunDialog(ProgressBox, RunInteractiveUpdate) == 1) {
         FlushKeys();
         PopupDialog(UpdateCompleteBox, nullptr);
@@ -71,10 +76,24 @@ void UpdateAction()
     EndFlashProgramming();
 }
 
+// While the flash holds neither image the way out is DOS, whatever /C or /! asked: a machine switched
+// off now may not start again.
 void ExitAction()
 {
-    if (RunOptions.noExitToDos && RunDialog(PowerOffBox, nullptr) == 0) return;
+    if (FlashNotWhole) {
+        LeaveNotWholeBox.items[LeaveNotWholeAdviceLine].text = NotWholeAdvice;
+        if (RunDialog(LeaveNotWholeBox, nullptr) == 0) return;
+    } else if (RunOptions.noExitToDos && RunDialog(PowerOffBox, nullptr) == 0) {
+        return;
+    }
     ExitRequested = true;
+}
+
+// The status line says it as long as it is true.
+void ShowHelpOrNotWhole()
+{
+    if (FlashNotWhole) SetStatusText(MessageText(NotWholeAdvice));
+    else ClearStatusText();
 }
 
 // Moves the highlight to the next item that is not hidden, `step` items at a time (1 or -1).
@@ -107,12 +126,12 @@ bool ActOn(KeyCode key)
         if (item.handler == nullptr || (item.flags & ItemDisabled)) return false;
         item.handler();
     } else if (key == KeyF1) {
-        PopupDialog(HelpBox, nullptr);
+        PopupHelp(nullptr);
     } else if (key == KeyEsc) {
         CurrentMenu = 0;
         CurrentItem = ExitItem;
-        // The power-off question shows the menu with "Exit" highlighted behind it.
-        if (RunOptions.noExitToDos) ExitAction();
+        // The question shows the menu with "Exit" highlighted behind it.
+        if (RunOptions.noExitToDos || FlashNotWhole) ExitAction();
         else ExitRequested = true;
     } else {
         return false;
@@ -130,13 +149,20 @@ void RunInteractiveMode()
     ExitRequested = false;
     bool redraw = true;
     while (!ExitRequested) {
-        ClearStatusText();
+        ShowHelpOrNotWhole();
         if (redraw) ShowScreen(nullptr, nullptr, StepRedrawn);
         redraw = ActOn(ReadKey());
     }
     SetColours(7, 0);
     ShowCursor();
     InitScreen();
+    if (FlashNotWhole) {
+        // Said once more where it stays on the screen after the run, as the unattended road says it.
+        PrintMessageLine(MsgRecoveryFailed);
+        PrintMessageLine(NotWholeAdvice);
+        WriteRunRecord(1);
+        DosExit(1);
+    }
     WriteRunRecord(0);
     if (RunOptions.noExitToDos) {
         ExitCleanup();

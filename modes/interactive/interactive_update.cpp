@@ -44,15 +44,20 @@ bool Same(const ProgressView& a, const ProgressView& b)
            (!a.detailShown || a.detail != MsgProgressPercent || a.percent == b.percent);
 }
 
+void PutInBox(const ProgressView& view)
+{
+    DialogItem* lines = ProgressBox.items;
+    lines[ProgressPassLine].text = view.pass;
+    lines[ProgressDetailLine].text = view.detail;
+    lines[ProgressDetailLine].flags = uint8_t(view.detailShown ? Bracketed : Bracketed | LineHidden);
+    SetProgressPercent(WritableMessageText(MsgProgressPercent), view.percent);
+}
+
 void Redraw()
 {
     const ProgressView& wanted = Progress.wanted;
     if (Progress.shownValid && Same(Progress.shown, wanted)) return;
-    DialogItem* lines = ProgressBox.items;
-    lines[ProgressPassLine].text = wanted.pass;
-    lines[ProgressDetailLine].text = wanted.detail;
-    lines[ProgressDetailLine].flags = uint8_t(wanted.detailShown ? Bracketed : Bracketed | LineHidden);
-    SetProgressPercent(WritableMessageText(MsgProgressPercent), wanted.percent);
+    PutInBox(wanted);
     ShowScreen(&ProgressBox, RunInteractiveUpdate, StepRedrawn);
     Progress.shown = wanted;
     Progress.shownValid = true;
@@ -103,15 +108,20 @@ const UpdateReport ProgressReport = {
     .recoveryStarting = ShowRecovery,
 };
 
-// A warning's answer. F1 means Help here as everywhere, never "go on": Help is shown over the
-// warning, then the screen beneath and the warning again.
+// The screen beneath the warnings: an answered warning is gone before the next is drawn.
+void ShowProgressBeneath() { ShowScreen(&ProgressBox, nullptr, StepRedrawn); }
+
+// A warning's answer: only a key pressed while it is on the screen, never one typed ahead or one of
+// the go-on keys the redraws placed. F1 means Help here as everywhere, never "go on": Help is shown
+// over the warning, then the screen beneath and the warning again.
 KeyCode AnswerWarning(Dialog& box)
 {
     for (;;) {
+        FlushKeys();
         const KeyCode key = PopupDialog(box, nullptr);
         if (key != KeyF1) return key;
-        PopupDialog(HelpBox, &box);
-        ShowScreen(&ProgressBox, nullptr, StepRedrawn);
+        PopupHelp(&box);
+        ShowProgressBeneath();
     }
 }
 
@@ -123,44 +133,42 @@ uint16_t Fail(Dialog& box)
     return KeyEsc;
 }
 
-// After the saved BIOS was written back: whether the read-back found it whole.
+// After the saved BIOS was written back: whether the flash is whole again. A try that started on a
+// flash an earlier try left not whole wrote back that same mix.
 uint16_t FailAfterRecovery(Dialog& restored, Dialog& notRestored)
 {
-    return Fail(OriginalRestored ? restored : notRestored);
+    if (!FlashNotWhole) return Fail(restored);
+    notRestored.items[notRestored.count - 1].text = NotWholeAdvice;
+    return Fail(notRestored);
 }
 
 // False when the update must not go on.
 bool LoadAndConfirm()
 {
-    if (IsIntelProcessor()) {
-        FlushKeys();
-        if (AnswerWarning(AntiTheftBox) == KeyEsc) return false;
-    }
+    if (IsIntelProcessor() && AnswerWarning(AntiTheftBox) == KeyEsc) return false;
     Progress.wanted.detail = MsgReadingFile;
     Progress.wanted.detailShown = true;
     Redraw();
-    const LoadOutcome outcome = LoadImage();
-    if (outcome != LoadReady) FlushKeys();
-    switch (outcome) {
+    switch (LoadImage()) {
     case LoadReady: return true;
     case LoadNeedsConsent:
-        if (KeyMismatch && AnswerWarning(KeyMismatchBox) == KeyEsc) return false;
+        if (KeyMismatch) {
+            if (AnswerWarning(KeyMismatchBox) == KeyEsc) return false;
+            if (OneWay) ShowProgressBeneath();
+        }
         return !OneWay || AnswerWarning(OneWayBox) != KeyEsc;
-    case LoadRefusedAsOlder: PopupDialog(OlderBiosBox, nullptr); return false;
-    case LoadSavedBiosUnreadable: PopupDialog(SavedBiosUnreadableBox, nullptr); return false;
-    case LoadFlashUnreadable: PopupDialog(FlashUnreadableBox, nullptr); return false;
-    case LoadFileUnreadable: PopupDialog(ContentErrorBox, nullptr); return false;
-    case LoadFileChanged: PopupDialog(ReadErrorBox, nullptr); return false;
-    case LoadFileDamaged: PopupDialog(FileDamagedBox, nullptr); return false;
+    case LoadRefusedAsOlder: Fail(OlderBiosBox); return false;
+    case LoadSavedBiosUnreadable: Fail(SavedBiosUnreadableBox); return false;
+    case LoadFlashUnreadable: Fail(FlashUnreadableBox); return false;
+    case LoadFileUnreadable: Fail(ContentErrorBox); return false;
+    case LoadFileChanged: Fail(ReadErrorBox); return false;
+    case LoadFileDamaged: Fail(FileDamagedBox); return false;
     }
     return false;
 }
 
 uint16_t RunUpdate()
 {
-    Progress.shownValid = false;
-    Progress.wanted.pass = ProgressBox.items[ProgressPassLine].text;
-    Progress.wanted.percent = 0;
     if (!LoadAndConfirm()) return KeyEsc;
     Progress.wanted.detail = MsgProgressPercent;
     const ProgrammingOutcome outcome = ProgramImage(ProgressReport);
@@ -178,6 +186,13 @@ uint16_t RunUpdate()
 }
 
 }  // namespace
+
+void ResetProgressBox()
+{
+    Progress.wanted = ProgressView{MsgUpdatingSystemBios, MsgProgressPercent, true, 0};
+    Progress.shownValid = false;
+    PutInBox(Progress.wanted);
+}
 
 uint16_t RunInteractiveUpdate(uint16_t step)
 {

@@ -14,7 +14,6 @@
 #include "modes/unattended/console_checks.h"
 #include "modes/unattended/console_password.h"
 #include "modes/unattended/console_warnings.h"
-#include "modes/unattended/flash_not_whole.h"
 #include "platform/firmware.h"
 
 namespace {
@@ -31,15 +30,8 @@ void ShowBank(UpdatePass pass, uint16_t bank)
 void ShowUpdateFailed() { PrintMessagesAs("\n%s\n", MsgUpdateFailed); }
 void ShowLineEnd() { PrintText("\n"); }
 void ShowOlderImage() { PrintMessagesAs("\r%s\n%s\n", MsgOlderImage, MsgOlderImageEnd); }
-void ShowRecoveryEnded(bool restored)
-{
-    if (restored) {
-        PrintMessagesAs("\n%s\n", MsgOriginalRestored);
-        return;
-    }
-    PrintMessagesAs("\n%s\n%s\n", MsgRecoveryFailed, MsgDoNotPowerOff);
-    FlashNotWhole = true;
-}
+// What to do about a flash that is not whole follows once the outcome says why.
+void ShowRecoveryEnded(bool restored) { PrintMessagesAs("\n%s\n", restored ? MsgOriginalRestored : MsgRecoveryFailed); }
 
 const UpdateReport BatchReport = {
     .bankStarting = ShowBank,
@@ -146,6 +138,7 @@ uint8_t RunBatchUpdate()
     if (!PassUpdateChecks()) return 1;
     const ProgrammingOutcome outcome = ProgramImage(BatchReport);
     NoteProgrammingOutcome(outcome);
+    if (FlashNotWhole) PrintMessageLine(NotWholeAdvice);
     switch (outcome) {
     case ProgrammingSucceeded: return ShowSuccess();
     case ProgrammingRefusedAsOlder: return FailureEnd();

@@ -7,7 +7,6 @@
 #include "engine/microcode_programming.h"
 #include "modes/run_verdict.h"
 #include "modes/unattended/console_checks.h"
-#include "modes/unattended/flash_not_whole.h"
 
 namespace {
 
@@ -46,10 +45,7 @@ uint8_t RunMicrocodeUpdate()
     case MicrocodeAreaOutsideFlash: PrintMessageLine(MsgNewerMachinesOnly); break;
     case MicrocodeAreaUnreadable: PrintMessageLine(MsgSavedBiosUnreadable); break;
     case MicrocodeRestored: PrintMessagesAs("\n%s\n", MsgMicrocodeRestored); break;
-    case MicrocodeNotRestored:
-        PrintMessagesAs("\n%s\n%s\n", MsgMicrocodeRecoveryFailed, MsgDoNotPowerOff);
-        FlashNotWhole = true;
-        break;
+    case MicrocodeNotRestored: PrintMessagesAs("\n%s\n%s\n", MsgMicrocodeRecoveryFailed, MsgDoNotPowerOff); break;
     }
     return 1;
 }

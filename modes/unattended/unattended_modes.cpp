@@ -7,13 +7,11 @@
 #include "modes/modes.h"
 #include "modes/power_down.h"
 #include "modes/run_record.h"
+#include "modes/run_verdict.h"
 #include "modes/unattended/batch_update.h"
-#include "modes/unattended/flash_not_whole.h"
 #include "modes/unattended/microcode_update.h"
 #include "platform/firmware.h"
 #include "platform/platform.h"
-
-bool FlashNotWhole;
 
 namespace {
 

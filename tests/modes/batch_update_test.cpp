@@ -210,6 +210,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<WriteFaultCase>& info) { return std::string(info.param.name); });
 // clang-format on
 
+// Refused as older after bank 2 was programmed, and bank 2 will not go back: the same image would
+// be refused again, so the advice is a newer one.
+TEST(BatchUpdate, RefusedAsOlderWithABankThatWillNotGoBackAdvisesANewerBios)
+{
+    UpdateMachine machine;
+    machine.profile = {"fail_write = 2 0x86 0 1", "fail_write = 5 0x59"};
+    const UpdateResult result = RunUpdate(machine, {"/u"});
+    ASSERT_TRUE(result.run.exited) << result.run.fault;
+    EXPECT_EQ(result.run.exitCode, 1);
+    EXPECT_EQ(result.run.output, Reading + Banks(6) + OlderImage + Recovery(SmallBanks) +
+                                     "\r\nError: failed to recover original BIOS\r\n"
+                                     "Do not power off: run the update with a newer BIOS\r\n");
+    EXPECT_FALSE(SameBytes(result.flashAfter, result.flashBefore));
+}
+
 TEST(BatchUpdate, MailboxPathBuffersUpdatesThenReadsBack)
 {
     UpdateMachine machine;

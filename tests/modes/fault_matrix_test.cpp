@@ -2,7 +2,7 @@
 // program keeps) or as it was, and the run says which: the exit code is 0 exactly when it is the new
 // image, or the full screen's last box says so. Where a fault leaves nothing that can make the flash
 // whole, the run says plainly that the original could not be restored, exits 1 and does not switch
-// the machine off.
+// the machine off, also when /C or /! asked for it and the full screen is left through its menu.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +25,7 @@ struct RoadSetup {
     const char* name;
     std::vector<std::string> arguments;
     std::vector<std::string> profile;
+    const char* powerDown = "";  // the full screen's way out under /C or /!: "cycle" or "off"
 };
 
 const RoadSetup Roads[] = {
@@ -36,7 +37,16 @@ const RoadSetup Roads[] = {
     {Road::Microcode, "Microcode", {"/m"}, {}},
     {Road::FullScreen, "FullScreen", {}, {"cpu_vendor = AuthenticAMD"}},
     {Road::FullScreen, "FullScreenMailbox", {}, {"cpu_vendor = AuthenticAMD", "mailbox = yes"}},
+    {Road::FullScreen, "FullScreenPowerCycle", {"/c"}, {"cpu_vendor = AuthenticAMD"}, "cycle"},
+    {Road::FullScreen, "FullScreenPowerOff", {"/!"}, {"cpu_vendor = AuthenticAMD"}, "off"},
+    {Road::FullScreen, "FullScreenMailboxPowerCycle", {"/c"}, {"cpu_vendor = AuthenticAMD", "mailbox = yes"}, "cycle"},
+    {Road::FullScreen, "FullScreenMailboxPowerOff", {"/!"}, {"cpu_vendor = AuthenticAMD", "mailbox = yes"}, "off"},
 };
+
+// Every full-screen road, for the rows that end where the flash may not be whole.
+const char* const FullScreenRoads[] = {
+    "FullScreen",         "FullScreenMailbox",           "FullScreenPowerCycle",
+    "FullScreenPowerOff", "FullScreenMailboxPowerCycle", "FullScreenMailboxPowerOff"};
 
 const RoadSetup& RoadNamed(const std::string& name)
 {
@@ -64,11 +74,13 @@ UpdateMachine MachineFor(const RoadSetup& setup, const std::vector<std::string>&
         machine.profile.push_back("one_way_query = suppress");  // the console asks nothing then
     }
     if (setup.road == Road::FullScreen) {
-        // The confirmation, the one-way box when there is one, then any key for each box until Esc.
+        // The confirmation, the one-way box when there is one, then "x" for each box (one after a
+        // failure, two after success; in the menu it does nothing), Esc to leave, and F10 to the
+        // question that asks: the power-off, or leaving a flash that is not whole.
         machine.profile.push_back("screen_dump = SCREENS.TXT");
         machine.profile.push_back(
             "keys = " +
-            SpacedKeys(image == Image::OneWay ? "Enter F10 F10 Esc Esc Esc" : "Enter F10 Esc Esc Esc", 100));
+            SpacedKeys(image == Image::OneWay ? "Enter F10 F10 \"xx\" Esc F10" : "Enter F10 \"xx\" Esc F10", 100));
     }
     return machine;
 }
@@ -114,15 +126,17 @@ std::string Mismatch(const RoadSetup& setup, const UpdateResult& result, Ending 
     const bool notWholeSaid = Said(result, "could not be restored") || Said(result, "failed to recover original");
     if (notWholeSaid && ending != Ending::New) {
         if (!run.exited) return "the machine went down (" + run.powerDown + run.fault + ") over a flash not whole";
-        if (setup.road != Road::FullScreen && run.exitCode != 1) return "exit code " + std::to_string(run.exitCode);
+        if (run.exitCode != 1) return "exit code " + std::to_string(run.exitCode);
         return Said(result, "Do not power off") ? "" : "it does not say not to power off";
     }
     if (notWholeSaid) return "it says the original is not back";
     if (ending == Ending::NotWhole) return "it does not say the original is not back";
     if (setup.road == Road::FullScreen) {
-        if (!run.exited || run.exitCode != 0) return "the full screen did not end with 0: " + run.fault;
         const bool completeShown = Said(result, "Update complete");
-        return completeShown == (ending == Ending::New) ? "" : "the boxes say otherwise";
+        if (completeShown != (ending == Ending::New)) return "the boxes say otherwise";
+        if (*setup.powerDown != '\0')
+            return run.powerDown == setup.powerDown ? "" : "no power-down (" + run.powerDown + ") " + run.fault;
+        return run.exited && run.exitCode == 0 ? "" : "the full screen did not end with 0: " + run.fault;
     }
     if (setup.road == Road::BlockUpdatePowerCycle) {
         if (run.powerDown != "cycle") return "no power cycle: " + run.fault;
@@ -241,8 +255,11 @@ TEST_P(ReadFaultMatrix, EveryBadReadKeepsThePromise)
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Roads, ReadFaultMatrix,
-                         testing::Values(ReadFaultCell{&Roads[0]}, ReadFaultCell{&Roads[1]}, ReadFaultCell{&Roads[3]},
-                                         ReadFaultCell{&Roads[5]}, ReadFaultCell{&Roads[6]}),
+                         testing::Values(ReadFaultCell{&RoadNamed("Block")}, ReadFaultCell{&RoadNamed("BlockThenReset")},
+                                         ReadFaultCell{&RoadNamed("Mailbox")}, ReadFaultCell{&RoadNamed("FullScreen")},
+                                         ReadFaultCell{&RoadNamed("FullScreenMailbox")},
+                                         ReadFaultCell{&RoadNamed("FullScreenPowerCycle")},
+                                         ReadFaultCell{&RoadNamed("FullScreenMailboxPowerOff")}),
                          [](const testing::TestParamInfo<ReadFaultCell>& info) { return std::string(info.param.road->name); });
 // clang-format on
 
@@ -266,7 +283,8 @@ void PrintTo(const LieCell& c, std::ostream* out) { *out << LieName(c); }
 std::vector<LieCell> LieCells()
 {
     std::vector<LieCell> cells;
-    for (const char* road : {"Block", "BlockPowerCycle", "Mailbox", "FullScreen", "FullScreenMailbox"})
+    for (const char* road : {"Block", "BlockPowerCycle", "Mailbox", "FullScreen", "FullScreenMailbox",
+                             "FullScreenPowerCycle", "FullScreenMailboxPowerOff"})
         for (const char* mode : {"flip", "old"})
             for (uint16_t times : {1, 0}) cells.push_back(LieCell{&RoadNamed(road), mode, times});
     return cells;
@@ -300,9 +318,9 @@ class ManyFaults : public testing::TestWithParam<ManyFaultsCase> {};
 
 TEST_P(ManyFaults, KeepThePromiseOnEveryRoad)
 {
-    for (const char* road :
-         {"Block", "BlockThenReset", "BlockPowerCycle", "Mailbox", "FullScreen", "FullScreenMailbox"})
+    for (const char* road : {"Block", "BlockThenReset", "BlockPowerCycle", "Mailbox"})
         EXPECT_EQ(Broken(RoadNamed(road), GetParam().faults), "");
+    for (const char* road : FullScreenRoads) EXPECT_EQ(Broken(RoadNamed(road), GetParam().faults), "");
 }
 
 // clang-format off
@@ -317,6 +335,8 @@ INSTANTIATE_TEST_SUITE_P(
         ManyFaultsCase{"BankFailsOnlyInTheRecovery", {"fail_write = 5 0x86 0 1", "fail_write = 20 0x86"}},
         ManyFaultsCase{"LastBankFailsOnlyInTheRecovery", {"fail_write = 31 0x86 0 1", "corrupt_read_passes = 3 4 5",
                                                           "corrupt_read_offset = 0x14000"}},
+        // Refused as older after a bank that kept a flipped bit: the recovery meets the refusal again.
+        ManyFaultsCase{"RefusedAsOlderAfterALie", {"lie_write = 20 flip", "fail_write = 25 0x58 0"}},
         ManyFaultsCase{"FlashBeginFails", {"fail_begin = yes"}},
         ManyFaultsCase{"FlashEndFails", {"fail_end = yes"}},
         ManyFaultsCase{"BeginAndEndFailWithABadBank", {"fail_begin = yes", "fail_end = yes", "fail_write = 7 0x86"}},
@@ -329,7 +349,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A one-way image whose update fails: the flash comes back as the original with the image's marker.
 TEST(OneWayImageMatrix, FailuresEndWithTheOriginalAndTheMarker)
 {
-    for (const char* road : {"Block", "BlockPowerCycle", "Mailbox", "FullScreen", "FullScreenMailbox"}) {
+    for (const char* road : {"Block", "BlockPowerCycle", "Mailbox", "FullScreen", "FullScreenMailbox",
+                             "FullScreenPowerOff", "FullScreenMailboxPowerCycle"}) {
         for (uint32_t bank : {0u, 8u, 16u, 31u})
             EXPECT_EQ(Broken(RoadNamed(road), {Fault("fail_write", bank, "0x86")}, Image::OneWay), "");
         EXPECT_EQ(Broken(RoadNamed(road), {"fail_write = 12 0x86 1"}, Image::OneWay), "");

@@ -14,8 +14,9 @@ namespace {
 struct BoxCase {
     const char* name;  // also the kept screen's
     std::function<void(UpdateMachine&)> setUp;
-    std::string keys;    // the box waits for the last but two
-    const char* saying;  // a line the box must show
+    std::string keys;       // the box waits for the key after these
+    const char* saying;     // a line the box must show
+    bool notWhole = false;  // the run cannot show the flash whole again
 };
 
 void PrintTo(const BoxCase& c, std::ostream* out) { *out << c.name; }
@@ -34,16 +35,21 @@ TEST_P(RoadBoxes, MatchTheKeptScreenAndKeepTheOriginal)
     UpdateMachine machine;
     machine.profile = {"cpu_vendor = AuthenticAMD", "screen_dump = SCREENS.TXT"};
     c.setUp(machine);
-    machine.profile.push_back("keys = " + SpacedKeys(c.keys + " Esc Esc", 100));
+    // Any key closes the box; Esc in the menu leaves, after a question when the flash is not whole.
+    machine.profile.push_back("keys = " + SpacedKeys(c.keys + (c.notWhole ? " Esc Esc F10" : " Esc Esc"), 100));
     const UpdateResult result = RunUpdate(machine, {});
     ASSERT_TRUE(result.run.exited) << result.run.fault;
-    EXPECT_EQ(result.run.exitCode, 0) << "the full screen ends with 0 whatever the update did";
+    EXPECT_EQ(result.run.exitCode, c.notWhole ? 1 : 0) << "1 only while the flash may hold neither image";
     EXPECT_TRUE(SameBytes(result.flashAfter, result.flashBefore)) << "each of these ends with the original";
     ASSERT_GE(result.screens.size(), 4u);
-    const ScreenDump& box = result.screens[result.screens.size() - 3];
+    const size_t boxAt = result.screens.size() - (c.notWhole ? 4 : 3);
+    const ScreenDump& box = result.screens[boxAt];
     EXPECT_TRUE(box.Shows(c.saying)) << c.name;
     ExpectGolden(box, c.name);
-    EXPECT_TRUE(result.screens[result.screens.size() - 2].Shows("Update system BIOS")) << "any key: the menu";
+    const ScreenDump& menu = result.screens[boxAt + 1];
+    EXPECT_TRUE(menu.Shows("System BIOS")) << "any key: the menu";
+    EXPECT_EQ(menu.Shows("Update system BIOS"), !c.notWhole) << "the status line has one thing to say";
+    EXPECT_EQ(menu.Shows("Do not power off"), c.notWhole);
 }
 
 const auto Board = [](uint16_t id) {
@@ -86,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         BoxCase{"flash_error", [](UpdateMachine& m) { m.profile.push_back("fail_write = 3 0x86"); }, "Enter F10",
                 "Original BIOS restored"},
         BoxCase{"recovery_failed", [](UpdateMachine& m) { CorruptReads(m, "3 4 5 6 7 8"); }, "Enter F10",
-                "Do not power off: run the update again"},
+                "Do not power off: run the update again", true},
         BoxCase{"older_after_writing", [](UpdateMachine& m) { m.profile.push_back("fail_write = 5 0x58"); },
                 "Enter F10", "Original BIOS restored"},
         BoxCase{"older_after_writing_not_restored",
@@ -94,10 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
                     m.profile.push_back("fail_write = 5 0x58");
                     CorruptReads(m, "3 4 5");
                 },
-                "Enter F10", "The original BIOS could not be restored"},
+                "Enter F10", "Do not power off: run the update with a newer BIOS", true},
         BoxCase{"mailbox_nothing_written",
                 [](UpdateMachine& m) { m.profile.insert(m.profile.end(), {"mailbox = yes", "fail_buffer = 5 0x86"}); },
-                "Enter F10", "Nothing was written to the flash device"},
+                "Enter F10", "Failure buffering system BIOS"},
         BoxCase{"mailbox_second_pass_failed",
                 [](UpdateMachine& m) { m.profile.insert(m.profile.end(), {"mailbox = yes", "fail_write = 5 0x86"}); },
                 "Enter F10", "Original BIOS restored"}),

@@ -315,3 +315,62 @@ TEST(PasswordBox, DeleteOnAFullFieldAndF10WithNothingTyped)
 }
 
 }  // namespace
+
+namespace {
+
+// A bank that programs during the update but never in the recovery: the flash holds neither image.
+const std::vector<std::string> RecoveryCannotFinish = {"cpu_vendor = AuthenticAMD", "fail_write = 5 0x86 0 1",
+                                                       "fail_write = 20 0x86"};
+
+bool Logged(const QuorinRun& run, const std::string& prefix) { return !LogLines(run, {prefix}).empty(); }
+
+// Then the way out is DOS with exit code 1, whatever /C or /! asked; the status line and the question
+// on leaving say why, and the console says it again after the screen is gone.
+TEST(InteractiveMode, AFlashNotWholeIsLeftToDosNeverPoweredDown)
+{
+    for (const char* argument : {"/c", "/!", ""}) {
+        UpdateMachine machine;
+        machine.profile = RecoveryCannotFinish;
+        std::vector<std::string> arguments;
+        if (*argument != '\0') arguments.push_back(argument);
+        // The error box, the question cancelled, Enter on Exit (Esc left it highlighted), the question answered.
+        const UpdateResult result = RunInteractive(machine, "Enter F10 \"x\" Esc Esc Enter F10", arguments);
+        ASSERT_TRUE(result.run.exited) << argument << ": " << result.run.powerDown << result.run.fault;
+        EXPECT_EQ(result.run.exitCode, 1) << argument;
+        EXPECT_FALSE(Logged(result.run, "power")) << argument << ": no power-down call";
+        ASSERT_EQ(result.screens.size(), 8u) << argument;
+        EXPECT_TRUE(result.screens[2].Shows("The original BIOS could not be restored")) << argument;
+        const ScreenDump& menu = result.screens[3];
+        EXPECT_EQ(menu.Text(24, 1, 38), "Do not power off: run the update again") << argument;
+        const ScreenDump& question = result.screens[4];
+        EXPECT_FALSE(question.Shows("Are you sure you want to power off the machine?")) << argument;
+        EXPECT_TRUE(question.Shows("F10 returns to DOS and leaves the machine on")) << argument;
+        ExpectGolden(question, "leave_not_whole");
+        EXPECT_TRUE(result.screens[5].Shows("Do not power off: run the update again")) << argument << ": Esc, the menu";
+        EXPECT_FALSE(result.screens[5].Shows("F10 returns to DOS")) << argument;
+        EXPECT_TRUE(result.screens[6].Shows("F10 returns to DOS")) << argument << ": Exit asks too";
+        EXPECT_EQ(result.run.output,
+                  "Error: failed to recover original BIOS\r\nDo not power off: run the update again\r\n")
+            << argument;
+    }
+}
+
+// A later update that succeeds makes the flash whole: the power-off is offered again.
+TEST(InteractiveMode, AnUpdateThatSucceedsAfterwardsBringsThePowerOffBack)
+{
+    UpdateMachine machine;
+    // Three failed attempts, then a recovery whose read-backs never agree; the next try goes well.
+    machine.profile = {"cpu_vendor = AuthenticAMD", "fail_write = 3 0x86 3", "corrupt_read_offset = 0x10000",
+                       "corrupt_read_passes = 3 4 5"};
+    const UpdateResult result = RunInteractive(machine, "Enter F10 \"x\" Enter F10 \"xx\" Esc F10", {"/c"});
+    EXPECT_EQ(result.run.powerDown, "cycle") << result.run.fault;
+    EXPECT_TRUE(SameBytes(result.flashAfter, result.image));
+    ASSERT_EQ(result.screens.size(), 10u);
+    EXPECT_TRUE(result.screens[2].Shows("Do not power off: run the update again"));
+    EXPECT_TRUE(result.screens[3].Shows("Do not power off: run the update again")) << "on the status line";
+    EXPECT_TRUE(result.screens[5].Shows("The new BIOS will be used the"));
+    EXPECT_TRUE(result.screens[7].Shows("Update system BIOS")) << "the help text back";
+    EXPECT_TRUE(result.screens[8].Shows("Are you sure you want to power off the machine?"));
+}
+
+}  // namespace

@@ -16,7 +16,7 @@
 #include "engine/password.h"
 #include "engine/platform_query.h"
 #include "engine/update_procedure.h"
-#include "modes/unattended/flash_not_whole.h"
+#include "modes/run_verdict.h"
 #include "platform/firmware.h"
 #include "platform/host/virtual_notebook.h"
 #include "tui/boxes.h"

@@ -63,23 +63,26 @@ std::vector<std::string> ScenarioProfile(const UpdateMachine& machine)
 
 std::string SpacedKeys(const std::string& keys, uint32_t stepMs)
 {
-    std::vector<std::string> tokens;
+    // Each token is one arrival: a key, or keys joined by '+' that come together.
+    std::vector<std::string> arrivals;
     for (size_t at = 0; at < keys.size();) {
         if (keys[at] == ' ') {
             ++at;
         } else if (keys[at] == '"') {
             const size_t end = keys.find('"', at + 1);
-            for (size_t i = at + 1; i < end; ++i) tokens.push_back(std::string("\"") + keys[i] + "\"");
+            for (size_t i = at + 1; i < end; ++i) arrivals.push_back(std::string("\"") + keys[i] + "\"");
             at = end + 1;
         } else {
             const size_t end = std::min(keys.find(' ', at), keys.size());
-            tokens.push_back(keys.substr(at, end - at));
+            std::string together = keys.substr(at, end - at);
+            std::replace(together.begin(), together.end(), '+', ' ');
+            arrivals.push_back(together);
             at = end;
         }
     }
     std::string spaced;
-    for (size_t i = 0; i < tokens.size(); ++i)
-        spaced += "@" + std::to_string(uint64_t(stepMs) * (i + 1)) + " " + tokens[i] + " ";
+    for (size_t i = 0; i < arrivals.size(); ++i)
+        spaced += "@" + std::to_string(uint64_t(stepMs) * (i + 1)) + " " + arrivals[i] + " ";
     return spaced;
 }
 

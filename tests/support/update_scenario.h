@@ -42,7 +42,7 @@ UpdateResult RunUpdate(const UpdateMachine& machine, const std::vector<std::stri
 std::vector<std::string> ScenarioProfile(const UpdateMachine& machine);
 
 // Key tokens as a person types them: each `stepMs` after the one before (boxes drop keys typed ahead),
-// a quoted text one character at a time.
+// a quoted text one character at a time; "Enter+F10" types both at once, the second one ahead.
 std::string SpacedKeys(const std::string& keys, uint32_t stepMs);
 
 // "\rUpdating bank %d" (or another bank message) for banks 0 .. banks - 1, each showing bank / 16.
