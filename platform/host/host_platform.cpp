@@ -247,8 +247,10 @@ const char* FileToOpen(const char* name)
 
 int16_t DosOpenFile(const char* name)
 {
-    std::FILE* file = std::fopen(FileToOpen(name), "rb");
+    const char* path = FileToOpen(name);
+    std::FILE* file = std::fopen(path, "rb");
     if (file == nullptr) return -1;
+    Notebook().NoteFileOpened(path);
     for (size_t i = 0; i < OpenFiles.size(); ++i) {
         if (OpenFiles[i] == nullptr) {
             OpenFiles[i] = file;

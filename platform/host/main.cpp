@@ -2,15 +2,19 @@
 // quorin [--machine=FILE] [--log] [Quorin's own arguments]; quorin --help.
 // Exit code: the program's own, or 99 the notebook stopped it (a fault), 98 it waits forever for
 // the switch-off, 97 the firmware switched the notebook off, 96 the firmware cycled its power, 93 the
-// notebook lost its power (a profile's fault),
-// 2 a bad profile or option, 128 + the signal when a terminal's Ctrl+C (or SIGTERM, SIGHUP) stopped it.
+// notebook lost its power (a profile's fault), 94 a stop ended a run whose flash holds neither the
+// new BIOS nor the old, 2 a bad profile or option, 128 + the signal when a terminal's Ctrl+C (or
+// SIGTERM, SIGHUP) stopped it.
 // In a terminal, the screen and the keyboard are the terminal's (platform/host/terminal.h).
 #include <csignal>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/host/flash_verdict.h"
 #include "platform/host/log_text.h"
 #include "platform/host/profile_file.h"
 #include "platform/host/terminal.h"
@@ -21,6 +25,7 @@ namespace {
 
 enum : int {
     ExitPowerLost = 93,
+    ExitStoppedNotWhole = 94,
     ExitPowerCycle = 96,
     ExitPowerOff = 97,
     ExitWaitsForever = 98,
@@ -43,11 +48,12 @@ const char HostUsage[] =
     "interactive mode) is drawn there, 80x25 in its 16 colours (the VGA's own with COLORTERM=truecolor,\n"
     "else 256 or 16 by TERM); console text stays on the terminal's own screen; the terminal is given\n"
     "back as it was however the run ends, and Ctrl+C stops the run; during an update it stops once the\n"
-    "update has ended, so the flash file holds the new BIOS or the old one, never a mix.\n"
+    "flash is written and the update's result shown, then says on standard error what the flash file\n"
+    "holds: the new BIOS, the one before, or neither (the update's recovery could not finish).\n"
     "Exit code: Quorin's own; 2 a bad profile or option; 96 the firmware cycled the power, 97 it\n"
     "switched the notebook off, 98 Quorin waits for ever for the switch-off, 99 the virtual notebook\n"
     "stopped Quorin (a fault), 93 the notebook lost its power (power_lost_at_bank), 130 Ctrl+C stopped it (128 + the "
-    "signal: 143 SIGTERM, 129 SIGHUP).\n"
+    "signal: 143 SIGTERM, 129 SIGHUP), 94 a stop ended a run whose flash file holds neither BIOS.\n"
     "Quorin's switches, as it shows them; /M, which the list leaves out, programs the microcode from\n"
     "MCU.BIN.\n";
 
@@ -67,12 +73,39 @@ const char* SignalName(int signal)
     return "a signal";
 }
 
+// The files the program read that are the flash's size: the images it may have written.
+std::vector<ImageCandidate> ImagesRead(VirtualNotebook& notebook)
+{
+    std::vector<ImageCandidate> images;
+    for (const std::string& path : notebook.FilesOpened()) {
+        std::ifstream file(path, std::ios::binary);
+        std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        if (bytes.size() == notebook.Flash().size()) images.push_back(ImageCandidate{path, std::move(bytes)});
+    }
+    return images;
+}
+
+// What the flash holds now, judged from the flash file as saved (or, without one, the flash itself).
+FlashJudgement JudgeFlashAfterRun(VirtualNotebook& notebook, std::string& name)
+{
+    const MachineProfile& profile = notebook.Profile();
+    std::vector<uint8_t> flash = notebook.Flash();
+    name = "the flash";
+    if (profile.flashFile[0] != '\0') {
+        name = profile.flashFile;
+        std::ifstream file(name, std::ios::binary);
+        flash.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    return JudgeFlash(flash, notebook.FlashAtStart(), ImagesRead(notebook), profile.regions[3]);
+}
+
 // Runs the program; the flash file is saved and the last screen dumped whichever way the run ends.
-// The terminal is given back before anything is said on it.
+// After a stop held through an update, the last line on standard error says what the flash holds.
 int Run(VirtualNotebook& notebook)
 {
     int code = 0;
     bool flashLoaded = false;
+    bool stopped = false;
     std::string said;
     try {
         notebook.LoadFlashFile();
@@ -99,26 +132,37 @@ int Run(VirtualNotebook& notebook)
         said = std::string("stopped by ") + SignalName(stop.signal) +
                (TerminalStopHeld() != 0 ? " once the update had ended" : "");
         code = ExitSignalBase + stop.signal;
+        stopped = true;
     }
-    RestoreTerminal();
-    if (said.empty() && TerminalStopHeld() != 0)
-        said = SignalName(TerminalStopHeld()) + std::string(" came during the update: Quorin finished it and ended");
-    if (!said.empty()) std::fprintf(stderr, "quorin: %s\n", said.c_str());
-    // A stop typed now comes after the save, not in the middle of it.
-    sigset_t stops, before;
+    // A stop typed from here on changes nothing: the run is over, and the flash file is saved whole.
+    sigset_t stops;
     sigemptyset(&stops);
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, signal);
-    sigprocmask(SIG_BLOCK, &stops, &before);
+    sigprocmask(SIG_BLOCK, &stops, nullptr);
+    std::string saveFault;
     try {
         if (flashLoaded) {
             notebook.SaveFlashFile();
             notebook.DumpScreenAtEnd();
         }
     } catch (const MachineFault& fault) {
-        std::fprintf(stderr, "quorin: %s\n", fault.what.c_str());
+        saveFault = fault.what;
         code = ExitFault;
     }
-    sigprocmask(SIG_SETMASK, &before, nullptr);
+    const int held = TerminalStopHeld();
+    if (held != 0) TerminalShowLastScreen();
+    // The terminal is given back before anything is said on it.
+    RestoreTerminal();
+    if (said.empty() && held != 0)
+        said = SignalName(held) + std::string(" came during the update: Quorin finished it and ended");
+    if (!said.empty()) std::fprintf(stderr, "quorin: %s\n", said.c_str());
+    if (!saveFault.empty()) std::fprintf(stderr, "quorin: %s\n", saveFault.c_str());
+    if (held != 0 && flashLoaded && saveFault.empty()) {
+        std::string name;
+        const FlashJudgement judgement = JudgeFlashAfterRun(notebook, name);
+        std::fprintf(stderr, "quorin: %s\n", DescribeFlash(judgement, name).c_str());
+        if (stopped && judgement.holds == FlashHolds::Neither) code = ExitStoppedNotWhole;
+    }
     return code;
 }
 

@@ -28,9 +28,11 @@ enum : uint32_t { PollWaitFloorMs = 10, PollWaitCeilingMs = 1000 };
 // How often typing is looked for while the program works.
 enum : int { TypingLookMs = 10 };
 
-// Over the status line while a stop waits for the update to end.
-const char StopHeldNotice[] = " Quorin stops once the update has ended: the flash keeps the new BIOS or the old ";
+// Over the status line while a stop waits for the flash to be written: all that is known then.
+const char StopHeldNotice[] = " Stopping once the flash is written ";
 enum : uint8_t { StopHeldAttribute = 0x4F };
+// How long the program's last screen stays after a held stop, so that its result can be read.
+enum : int { LastScreenMs = 1500 };
 
 // Alternate screen, no line wrap at the right edge, cleared in the default colours; and back.
 const char EnterScreen[] = "\x1B[0m\x1B[?1049h\x1B[?7l\x1B[2J";
@@ -53,7 +55,8 @@ struct Terminal {
     uint32_t lastPollMs = 0;
     std::chrono::steady_clock::time_point lastTypingLook = {};
     uint32_t flashWritesAtWait = 0;  // the notebook's flash writes when the program last waited for a key
-    bool stopHeld = false;           // a stop came while the flash was being written: the notice shows
+    bool stopHeld = false;           // a stop came while the flash was being written
+    bool noticeShown = false;        // over the status line until the program shows its result
 };
 
 Terminal Term;
@@ -63,6 +66,7 @@ volatile sig_atomic_t Resized = 0;
 volatile sig_atomic_t ScreenOnForHandlers = 0;
 volatile sig_atomic_t AttachedForHandlers = 0;
 volatile sig_atomic_t FlashAtRiskForHandlers = 0;
+volatile sig_atomic_t StopHeldForHandlers = 0;
 
 void WriteOut(const char* bytes, size_t size)
 {
@@ -101,11 +105,11 @@ void RestoreFromHandler()
 
 // The first stop signal lets the run end at the program's next call once the flash is whole (the
 // flash file is saved); a second one ends the process at once, unless an update is writing the
-// flash: then nothing may stop it.
+// flash or a stop is already held for it: then nothing may stop it before the flash file is saved.
 void OnStopSignal(int signal)
 {
     if (StopSignal == 0) StopSignal = signal;
-    else if (FlashAtRiskForHandlers == 0) DieOf(signal);
+    else if (FlashAtRiskForHandlers == 0 && StopHeldForHandlers == 0) DieOf(signal);
 }
 
 void OnFatalSignal(int signal) { DieOf(signal); }
@@ -163,7 +167,7 @@ void Render(VirtualNotebook& notebook)
         Term.fullRedraw = true;
     }
     TerminalScreen now = ShownScreenOf(notebook.Video());
-    if (Term.stopHeld) PutNotice(now);
+    if (Term.noticeShown) PutNotice(now);
     std::string out;
     if (!Term.screenOn) {
         // Never drawn on since the run began or the console last wrote: the terminal stays as it is.
@@ -247,12 +251,21 @@ void TakeKeysTypedMeanwhile(VirtualNotebook& notebook)
     }
 }
 
-// The program waits for a key and none is there: whatever it wrote to the flash is finished.
-void ProgramWaits(VirtualNotebook& notebook)
+// The program looks for a key and none is there: whatever it wrote to the flash is finished.
+void FlashFinished(VirtualNotebook& notebook)
 {
     Term.flashWritesAtWait = notebook.FlashWrites();
     FlashAtRiskForHandlers = 0;
-    if (StopSignal != 0) throw TerminalStop{StopSignal};
+}
+
+// A stop ends the run where the program waits for a key, with the screen it waits on: after a stop
+// held through an update, the program's own word on how it ended.
+void StopAtWait(VirtualNotebook& notebook)
+{
+    if (StopSignal == 0) return;
+    Term.noticeShown = false;
+    Render(notebook);
+    throw TerminalStop{StopSignal};
 }
 
 void BeforeReadKey(VirtualNotebook& notebook)
@@ -260,7 +273,8 @@ void BeforeReadKey(VirtualNotebook& notebook)
     KeyboardModel& keyboard = notebook.Keyboard();
     Term.lastPollEmpty = false;
     if (keyboard.KeysWaiting() > 0) return;
-    ProgramWaits(notebook);
+    FlashFinished(notebook);
+    StopAtWait(notebook);
     Render(notebook);
     if (keyboard.ScriptedKeysLeft() == 0) TypeNextKey(notebook, -1);
 }
@@ -273,7 +287,11 @@ void BeforeKeyStatus(VirtualNotebook& notebook)
     const uint32_t now = notebook.VirtualMs();
     // A flush must find every key typed before it, as the keyboard's interrupt would have stored it.
     TakeKeysTypedMeanwhile(notebook);
-    if (keyboard.KeysWaiting() == 0) ProgramWaits(notebook);
+    if (keyboard.KeysWaiting() == 0) {
+        FlashFinished(notebook);
+        // A held stop waits for a loop that waits for a key, not a flush before the result is drawn.
+        if (!Term.stopHeld || Term.lastPollEmpty) StopAtWait(notebook);
+    }
     if (keyboard.KeysWaiting() == 0 && keyboard.ScriptedKeysLeft() == 0) {
         Render(notebook);
         if (Term.lastPollEmpty) {
@@ -340,14 +358,21 @@ void TerminalBeforeInterrupt(VirtualNotebook& notebook)
     FlashAtRiskForHandlers = atRisk ? 1 : 0;
     if (std::chrono::steady_clock::now() - Term.lastTypingLook >= std::chrono::milliseconds(TypingLookMs))
         TakeKeysTypedMeanwhile(notebook);
-    if (StopSignal == 0) return;
+    if (StopSignal == 0 || Term.stopHeld) return;
     if (!atRisk) throw TerminalStop{StopSignal};
-    if (Term.stopHeld) return;
     Term.stopHeld = true;
+    StopHeldForHandlers = 1;
+    Term.noticeShown = true;
     Render(notebook);
 }
 
 int TerminalStopHeld() { return Term.stopHeld ? int(StopSignal) : 0; }
+
+void TerminalShowLastScreen()
+{
+    if (!Term.attached || !Term.screenOn || StopSignal == SIGHUP) return;
+    poll(nullptr, 0, LastScreenMs);
+}
 
 void TerminalBeforeKeyboard(VirtualNotebook& notebook, uint8_t function)
 {

@@ -9,8 +9,8 @@
 
 #include "platform/host/virtual_notebook.h"
 
-// Thrown at the program's next BIOS call after Ctrl+C, SIGTERM or SIGHUP, or once an update under
-// way has ended: the run ends there.
+// Thrown at the program's next BIOS call after Ctrl+C, SIGTERM or SIGHUP, or, when one came while
+// an update wrote the flash, where the program next waits for a key: the run ends there.
 struct TerminalStop {
     int signal;
 };
@@ -37,11 +37,15 @@ void RestoreTerminal();
 
 // Hooks of the host binding; they do nothing without an attached terminal.
 // Throws TerminalStop once a stop signal came, unless the flash was written since the program last
-// waited for a key: then the stop waits for that wait (the update has ended), and the status line
-// says so. Takes keys typed meanwhile into the keyboard buffer.
+// looked for a key: then the stop is held until the program waits for a key again (the update has
+// ended, and its result is on the screen), and the status line says so meanwhile. Takes keys typed
+// meanwhile into the keyboard buffer.
 void TerminalBeforeInterrupt(VirtualNotebook& notebook);
-// The stop signal that came during an update and was held, when the run then ended by itself; else 0.
+// The stop signal that came during an update and was held; else 0.
 int TerminalStopHeld();
+// After a held stop, leaves the program's last screen up a moment so that its result can be read
+// (not when the terminal hung up).
+void TerminalShowLastScreen();
 // Draws what changed before the program waits for a key (10h) or finds none (11h), and hands
 // over the next key typed.
 void TerminalBeforeKeyboard(VirtualNotebook& notebook, uint8_t function);

@@ -88,6 +88,7 @@ void VirtualNotebook::Record(const LogEntry& entry)
 
 void VirtualNotebook::LoadFlashFile()
 {
+    flashAtStart_ = flash_;
     if (profile_.flashFile[0] == '\0') return;
     std::ifstream file(profile_.flashFile, std::ios::binary);
     if (!file) return;  // no file yet: an erased flash
@@ -97,6 +98,7 @@ void VirtualNotebook::LoadFlashFile()
                            " bytes, the flash has " + std::to_string(flash_.size())};
     }
     flash_ = bytes;
+    flashAtStart_ = bytes;
 }
 
 // Written beside it and renamed over it: a run that is killed while saving leaves the file as it was.

@@ -69,6 +69,11 @@ public:
     void LoadFlashFile();
     void SaveFlashFile() const;
     std::vector<uint8_t>& Flash() { return flash_; }
+    // The flash as the run began, for a verdict on what it holds after it.
+    const std::vector<uint8_t>& FlashAtStart() const { return flashAtStart_; }
+    // The files the program opened for reading, as host paths, in order.
+    void NoteFileOpened(const std::string& path) { filesOpened_.push_back(path); }
+    const std::vector<std::string>& FilesOpened() const { return filesOpened_; }
     // Writes the firmware made to the flash device so far.
     uint32_t FlashWrites() const { return flashWrites_; }
 
@@ -101,6 +106,8 @@ private:
     VideoModel video_;
     ClockModel clock_;
     std::vector<uint8_t> flash_;
+    std::vector<uint8_t> flashAtStart_;
+    std::vector<std::string> filesOpened_;
     std::vector<uint8_t> staging_;
     NotebookCounters counters_ = {};
     std::map<uint32_t, std::vector<uint8_t>> pages_;  // pages are never removed, so pointers into them stay valid

@@ -66,6 +66,15 @@ expect_flag() {
     [ "$value" = "$2" ] || fail "$1 is $value, not $2 ($3)"
 }
 
+# The case's folder: the flash, the image, the flash as it was, the profile.
+make_folder() {
+    mkdir -p "$folder"
+    "$make_image" "--size=${flash_size:-0x100000}" --version=0F.10 --seed=1 "$folder/FLASH.BIN" >/dev/null
+    "$make_image" "--size=${flash_size:-0x100000}" --version=0F.20 --seed=2 "$folder/68ABC.BIN" >/dev/null
+    cp "$folder/FLASH.BIN" "$folder/before.bin"
+    printf 'flash_file = FLASH.BIN\nflash_size = %s\n%s\n' "${flash_size:-0x100000}" "${profile_lines:-}" >"$folder/notebook.profile"
+}
+
 # A fresh folder, notebook and shell; the command line runs Quorin with these arguments and says
 # afterwards its exit code and the terminal's modes.
 start() {
@@ -74,14 +83,24 @@ start() {
     shift
     tmux_ kill-server 2>/dev/null || true
     folder="$work/$case_name"
-    mkdir -p "$folder"
-    "$make_image" "--size=${flash_size:-0x100000}" --version=0F.10 --seed=1 "$folder/FLASH.BIN" >/dev/null
-    "$make_image" "--size=${flash_size:-0x100000}" --version=0F.20 --seed=2 "$folder/68ABC.BIN" >/dev/null
-    cp "$folder/FLASH.BIN" "$folder/before.bin"
-    printf 'flash_file = FLASH.BIN\nflash_size = %s\n%s\n' "${flash_size:-0x100000}" "${profile_lines:-}" >"$folder/notebook.profile"
+    make_folder
     tmux_ new-session -d -s quorin -x 100 -y 30 "env PS1='ready> ' bash --norc --noprofile -i"
     wait_for "ready>" || fail "no shell prompt"
     tmux_ send-keys -t quorin -l "cd '$folder' && stty -g >stty.before; COLORTERM=truecolor '$quorin' --machine=notebook.profile $*; echo \"exit code \$?\"; stty -g >stty.after; echo \"shell back: \$((6 * 7))\""
+    tmux_ send-keys -t quorin Enter
+}
+
+# start_quietly NAME: as start, without arguments, in a shell that ignores the terminal's hang-up:
+# Quorin's standard error goes to stderr.txt, its exit code to code.txt.
+start_quietly() {
+    case_name=$1
+    case_failed=0
+    tmux_ kill-server 2>/dev/null || true
+    folder="$work/$case_name"
+    make_folder
+    tmux_ new-session -d -s quorin -x 100 -y 30 "env PS1='ready> ' bash --norc --noprofile -i"
+    wait_for "ready>" || fail "no shell prompt"
+    tmux_ send-keys -t quorin -l "cd '$folder' && bash -c \"trap '' HUP; '$quorin' --machine=notebook.profile 2>stderr.txt; echo \\\$? >code.txt\""
     tmux_ send-keys -t quorin Enter
 }
 
@@ -216,17 +235,36 @@ expect_shown "Enter setup password: ******" "BIOS image was updated from 68ABC.B
 expect_ended 0
 expect_flash 68ABC.BIN
 
+# expect_last_said TEXT: the last line Quorin wrote to standard error, just above "exit code", holds TEXT.
+expect_last_said() {
+    local last
+    last=$(screen | grep -B1 "^exit code" | head -n 1)
+    case $last in
+    *"$1"*) ;;
+    *) fail "the last line said is \"$last\", not \"$1\"" ;;
+    esac
+}
+
+# expect_flash_neither: FLASH.BIN is neither the BIOS before nor the image.
+expect_flash_neither() {
+    if cmp -s "$folder/FLASH.BIN" "$folder/before.bin" || cmp -s "$folder/FLASH.BIN" "$folder/68ABC.BIN"; then
+        fail "FLASH.BIN is whole"
+    fi
+}
+
 # Ctrl+C twice while a 3 MB update writes the flash: the update goes on to its end (here the
-# recovery after three failed attempts), the status line says so, then the run stops; the flash file
-# holds the old BIOS whole.
+# recovery after three failed attempts), the status line says so, the program's result box shows,
+# then the run stops and says what the flash file holds: the old BIOS, whole.
 flash_size=0x300000 profile_lines="fail_write = 700 0x86
 cpu_vendor = AuthenticAMD" start ctrl-c-during-update
 update_under_way
 key C-c
 key C-c
-expect_shown "Quorin stops once the update has ended"
+expect_shown "Stopping once the flash is written"
+expect_shown "Original BIOS restored"
 expect_shown "quorin: stopped by Ctrl+C once the update had ended"
 expect_ended 130
+expect_last_said "quorin: FLASH.BIN holds the BIOS it held before the run"
 expect_flash before.bin
 
 # The same on an update that succeeds: the flash file holds the new BIOS whole.
@@ -235,9 +273,40 @@ flash_size=0x300000 profile_lines="fail_write = 700 0x86 2
 cpu_vendor = AuthenticAMD" start ctrl-c-during-good-update
 update_under_way
 key C-c
+expect_shown "Update complete"
 expect_shown "quorin: stopped by Ctrl+C once the update had ended"
 expect_ended 130
+expect_last_said "quorin: FLASH.BIN holds the new BIOS, 68ABC.BIN"
 expect_flash 68ABC.BIN
+
+# A recovery that cannot finish (bank 5 programs once, never again): the stop waits for it, the box
+# says the original could not be restored, and the run ends with 94 and the truth about the file.
+recovery_fails="fail_write = 5 0x86 0 1
+fail_write = 700 0x86
+cpu_vendor = AuthenticAMD"
+flash_size=0x300000 profile_lines=$recovery_fails start ctrl-c-recovery-cannot-finish
+update_under_way
+key C-c
+expect_shown "Stopping once the flash is written"
+expect_shown "The original BIOS could not be restored"
+expect_ended 94
+expect_last_said "quorin: FLASH.BIN holds neither the new BIOS nor the one before: do not power off the notebook"
+expect_flash_neither
+
+# The terminal closed during it: nobody sees the screen, so the verdict goes to standard error (a file
+# here) and the exit code is 94, not that of a clean stop.
+flash_size=0x300000 profile_lines=$recovery_fails start_quietly sighup-recovery-cannot-finish
+update_under_way
+tmux_ kill-server
+deadline=$((SECONDS + 20))
+while [ ! -s "$folder/code.txt" ] && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.1; done
+[ "$(cat "$folder/code.txt" 2>/dev/null)" = 94 ] || fail "exit code $(cat "$folder/code.txt" 2>/dev/null), not 94"
+case $(tail -n 1 "$folder/stderr.txt") in
+"quorin: FLASH.BIN holds neither the new BIOS nor the one before: do not power off the notebook") ;;
+*) fail "standard error ends with \"$(tail -n 1 "$folder/stderr.txt")\"" ;;
+esac
+grep -qF "quorin: stopped by SIGHUP once the update had ended" "$folder/stderr.txt" || fail "no SIGHUP said"
+expect_flash_neither
 
 # Keys typed while the update works are typed ahead: the box after it drops them, as on the machine.
 flash_size=0x300000 profile_lines="fail_write = 700 0x86 2
