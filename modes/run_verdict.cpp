@@ -48,14 +48,16 @@ void NoteProgrammingOutcome(ProgrammingOutcome outcome)
 {
     static const RunOutcome Outcomes[] = {OutcomeRefused, OutcomeUpdated, OutcomeRestored};  // by Verdict
     const Verdict verdict = ProgrammingVerdicts[outcome];
-    if (verdict == WrittenBack) NoteOutcome(OriginalRestored ? OutcomeRestored : OutcomeFailed);
-    else NoteOutcome(Outcomes[verdict]);
-    if (outcome == ProgrammingSucceeded) FlashNotWhole = false;
+    if (verdict == Updated) FlashNotWhole = false;
     if (verdict == WrittenBack && !OriginalRestored) {
         FlashNotWhole = true;
         // The same image would be refused again.
         NotWholeAdvice = outcome == ProgrammingRefusedAsOlderRecovered ? MsgUpdateWithNewerBios : MsgDoNotPowerOff;
     }
+    // Short of an update that succeeds, no later try makes whole what an earlier one left not whole.
+    if (FlashNotWhole) NoteOutcome(OutcomeFailed);
+    else if (verdict == WrittenBack) NoteOutcome(OutcomeRestored);
+    else NoteOutcome(Outcomes[verdict]);
 }
 
 void NoteMicrocodeOutcome(MicrocodeOutcome outcome)

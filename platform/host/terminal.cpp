@@ -55,8 +55,7 @@ struct Terminal {
     uint32_t lastPollMs = 0;
     std::chrono::steady_clock::time_point lastTypingLook = {};
     uint32_t flashWritesAtWait = 0;  // the notebook's flash writes when the program last waited for a key
-    bool stopHeld = false;           // a stop came while the flash was being written
-    bool noticeShown = false;        // over the status line until the program shows its result
+    bool stopHeld = false;           // a stop came while the flash was being written: the notice shows
 };
 
 Terminal Term;
@@ -167,7 +166,7 @@ void Render(VirtualNotebook& notebook)
         Term.fullRedraw = true;
     }
     TerminalScreen now = ShownScreenOf(notebook.Video());
-    if (Term.noticeShown) PutNotice(now);
+    if (Term.stopHeld) PutNotice(now);
     std::string out;
     if (!Term.screenOn) {
         // Never drawn on since the run began or the console last wrote: the terminal stays as it is.
@@ -263,7 +262,6 @@ void FlashFinished(VirtualNotebook& notebook)
 void StopAtWait(VirtualNotebook& notebook)
 {
     if (StopSignal == 0) return;
-    Term.noticeShown = false;
     Render(notebook);
     throw TerminalStop{StopSignal};
 }
@@ -362,7 +360,6 @@ void TerminalBeforeInterrupt(VirtualNotebook& notebook)
     if (!atRisk) throw TerminalStop{StopSignal};
     Term.stopHeld = true;
     StopHeldForHandlers = 1;
-    Term.noticeShown = true;
     Render(notebook);
 }
 

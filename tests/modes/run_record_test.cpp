@@ -162,6 +162,23 @@ const RecordCase RecordCases[] = {
      "Enter F10 Enter Enter Esc Esc",
      "0400,128,block,,68ABC.BIN,0F.10,0F.20,restored,33,3,0"},
     {"FullScreenLeftWithoutAnUpdate", [](UpdateMachine&) {}, {}, "Esc", "0400,128,block,,-,-,-,refused,0,0,0"},
+    // A bank that programs once and never again: leaving returns to DOS with 1.
+    {"FullScreenNotWhole",
+     [](UpdateMachine& m) {
+         m.profile = {"cpu_vendor = AuthenticAMD", "fail_write = 5 0x86 0 1", "fail_write = 20 0x86"};
+     },
+     {},
+     "Enter F10 \"x\" Esc F10",
+     "0400,128,block,,68ABC.BIN,0F.10,0F.20,failed,33,3,1"},
+    // The second try writes back what the first left: still not whole, however well it reads back.
+    {"FullScreenNotWholeThenWrittenBackAgain",
+     [](UpdateMachine& m) {
+         m.profile = {"cpu_vendor = AuthenticAMD", "fail_write = 3 0x86", "corrupt_read_passes = 3 4 5",
+                      "corrupt_read_offset = 0x10000"};
+     },
+     {},
+     "Enter F10 \"x\" Enter F10 \"x\" Esc F10",
+     "0400,128,block,,68ABC.BIN,0F.10,0F.20,failed,33,6,1"},
 };
 
 class RunRecord : public testing::TestWithParam<RecordCase> {};
