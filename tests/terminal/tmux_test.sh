@@ -66,42 +66,36 @@ expect_flag() {
     [ "$value" = "$2" ] || fail "$1 is $value, not $2 ($3)"
 }
 
-# The case's folder: the flash, the image, the flash as it was, the profile.
-make_folder() {
+# open_case NAME COMMAND: a fresh folder (the flash, the image, the flash as it was, the profile), a
+# fresh shell in tmux, and COMMAND typed there in that folder.
+open_case() {
+    case_name=$1
+    case_failed=0
+    tmux_ kill-server 2>/dev/null || true
+    folder="$work/$case_name"
     mkdir -p "$folder"
     "$make_image" "--size=${flash_size:-0x100000}" --version=0F.10 --seed=1 "$folder/FLASH.BIN" >/dev/null
     "$make_image" "--size=${flash_size:-0x100000}" --version=0F.20 --seed=2 "$folder/68ABC.BIN" >/dev/null
     cp "$folder/FLASH.BIN" "$folder/before.bin"
     printf 'flash_file = FLASH.BIN\nflash_size = %s\n%s\n' "${flash_size:-0x100000}" "${profile_lines:-}" >"$folder/notebook.profile"
+    tmux_ new-session -d -s quorin -x 100 -y 30 "env PS1='ready> ' bash --norc --noprofile -i"
+    wait_for "ready>" || fail "no shell prompt"
+    tmux_ send-keys -t quorin -l "cd '$folder' && $2"
+    tmux_ send-keys -t quorin Enter
 }
 
-# A fresh folder, notebook and shell; the command line runs Quorin with these arguments and says
-# afterwards its exit code and the terminal's modes.
+# start NAME ARGUMENTS...: Quorin with these arguments; afterwards the shell says its exit code and
+# keeps the terminal's modes.
 start() {
-    case_name=$1
-    case_failed=0
+    local name=$1
     shift
-    tmux_ kill-server 2>/dev/null || true
-    folder="$work/$case_name"
-    make_folder
-    tmux_ new-session -d -s quorin -x 100 -y 30 "env PS1='ready> ' bash --norc --noprofile -i"
-    wait_for "ready>" || fail "no shell prompt"
-    tmux_ send-keys -t quorin -l "cd '$folder' && stty -g >stty.before; COLORTERM=truecolor '$quorin' --machine=notebook.profile $*; echo \"exit code \$?\"; stty -g >stty.after; echo \"shell back: \$((6 * 7))\""
-    tmux_ send-keys -t quorin Enter
+    open_case "$name" "stty -g >stty.before; COLORTERM=truecolor '$quorin' --machine=notebook.profile $*; echo \"exit code \$?\"; stty -g >stty.after; echo \"shell back: \$((6 * 7))\""
 }
 
-# start_quietly NAME: as start, without arguments, in a shell that ignores the terminal's hang-up:
-# Quorin's standard error goes to stderr.txt, its exit code to code.txt.
+# start_quietly NAME: Quorin in a shell that ignores the terminal's hang-up: its standard error goes
+# to stderr.txt, its exit code to code.txt.
 start_quietly() {
-    case_name=$1
-    case_failed=0
-    tmux_ kill-server 2>/dev/null || true
-    folder="$work/$case_name"
-    make_folder
-    tmux_ new-session -d -s quorin -x 100 -y 30 "env PS1='ready> ' bash --norc --noprofile -i"
-    wait_for "ready>" || fail "no shell prompt"
-    tmux_ send-keys -t quorin -l "cd '$folder' && bash -c \"trap '' HUP; '$quorin' --machine=notebook.profile 2>stderr.txt; echo \\\$? >code.txt\""
-    tmux_ send-keys -t quorin Enter
+    open_case "$1" "bash -c \"trap '' HUP; '$quorin' --machine=notebook.profile 2>stderr.txt; echo \\\$? >code.txt\""
 }
 
 # After the run: its exit code, the shell again, the terminal as it was.
