@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -300,10 +299,10 @@ bool DosAppendToFile(const char* name, const void* bytes, uint16_t count)
 // The host build's own environment stands in for the DOS environment block.
 EnvironmentLookup DosEnvironmentValue(const char* name, char* value, uint16_t capacity)
 {
-    const char* found = std::getenv(name);
+    const std::string* found = Notebook().EnvironmentValue(name);
     if (found == nullptr) return EnvironmentNotSet;
-    if (std::strlen(found) >= capacity) return EnvironmentTooLong;
-    std::memcpy(value, found, std::strlen(found) + 1);
+    if (found->size() >= capacity) return EnvironmentTooLong;
+    std::memcpy(value, found->c_str(), found->size() + 1);
     return EnvironmentFound;
 }
 

@@ -8,6 +8,7 @@
 // In a terminal, the screen and the keyboard are the terminal's (platform/host/terminal.h).
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -22,6 +23,8 @@
 #include "platform/platform.h"
 
 namespace {
+
+const char RunRecordVariable[] = "QUORINLOG";
 
 enum : int {
     ExitPowerLost = 93,
@@ -219,6 +222,8 @@ int main(int argc, char** argv)
     }
     if (help) return ShowHelp(profile);
     InstallNotebook(std::make_unique<VirtualNotebook>(profile), arguments);
+    // The one place the host's environment reaches the notebook's: as a batch file's SET would.
+    if (const char* record = std::getenv(RunRecordVariable)) Notebook().SetEnvironment(RunRecordVariable, record);
     const TerminalSession terminal(Notebook());
     const int code = Run(Notebook());
     if (code == ExitFault && !terminal.Attached()) ExplainMissingKey();

@@ -104,7 +104,7 @@ const char* PowerDownName(PowerDownKind kind)
 }
 
 [[noreturn]] void RunChild(int fd, const MachineProfile& profile, const std::vector<std::string>& arguments,
-                           const std::string& directory)
+                           const std::string& directory, const DosEnvironment& environment)
 {
     std::string output;
     uint8_t exited = 0, exitCode = 0, waiting = 0;
@@ -112,6 +112,7 @@ const char* PowerDownName(PowerDownKind kind)
     InstallNotebook(std::make_unique<VirtualNotebook>(profile), arguments);
     CaptureStdout(&output);
     VirtualNotebook& notebook = Notebook();
+    for (const auto& [name, value] : environment) notebook.SetEnvironment(name, value);
     bool flashLoaded = false;
     try {
         if (!directory.empty() && chdir(directory.c_str()) != 0) throw MachineFault{"cannot enter " + directory};
@@ -164,14 +165,24 @@ void AppendText(std::string& bytes, const std::string& text)
     bytes += text;
 }
 
+void AppendCount(std::string& bytes, size_t count)
+{
+    const uint32_t value = uint32_t(count);
+    bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
 std::string EncodeRequest(const MachineProfile& profile, const std::vector<std::string>& arguments,
-                          const std::string& directory)
+                          const std::string& directory, const DosEnvironment& environment)
 {
     std::string bytes(reinterpret_cast<const char*>(&profile), sizeof profile);
     AppendText(bytes, directory);
-    const uint32_t count = uint32_t(arguments.size());
-    bytes.append(reinterpret_cast<const char*>(&count), sizeof count);
+    AppendCount(bytes, arguments.size());
     for (const std::string& argument : arguments) AppendText(bytes, argument);
+    AppendCount(bytes, environment.size());
+    for (const auto& [name, value] : environment) {
+        AppendText(bytes, name);
+        AppendText(bytes, value);
+    }
     return bytes;
 }
 
@@ -195,7 +206,7 @@ std::string ReadUntilClosed(int fd, pid_t child, bool& timedOut)
 }  // namespace
 
 QuorinRun RunQuorin(const MachineProfile& profile, const std::vector<std::string>& arguments,
-                    const std::string& directory)
+                    const std::string& directory, const DosEnvironment& environment)
 {
     QuorinRun run;
     int requestFds[2], pipeFds[2];
@@ -215,7 +226,7 @@ QuorinRun RunQuorin(const MachineProfile& profile, const std::vector<std::string
     }
     close(requestFds[0]);
     close(pipeFds[1]);
-    const std::string request = EncodeRequest(profile, arguments, directory);
+    const std::string request = EncodeRequest(profile, arguments, directory, environment);
     signal(SIGPIPE, SIG_IGN);  // a child that died early must not take the caller with it
     WriteAll(requestFds[1], request.data(), request.size());
     close(requestFds[1]);
@@ -258,5 +269,11 @@ int RunQuorinChild()
     for (std::string& argument : arguments) {
         if (!reader.Text(argument)) return 2;
     }
-    RunChild(ResultFd, profile, arguments, directory);
+    DosEnvironment environment;
+    if (!reader.Value(count)) return 2;
+    environment.resize(count);
+    for (auto& [name, value] : environment) {
+        if (!reader.Text(name) || !reader.Text(value)) return 2;
+    }
+    RunChild(ResultFd, profile, arguments, directory, environment);
 }

@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sim/machine_profile.h"
@@ -45,10 +46,13 @@ struct QuorinRun {
     NotebookAfterRun after = {};
 };
 
+// The notebook's DOS environment, by name: what a batch file's SET would give the program.
+using DosEnvironment = std::vector<std::pair<std::string, std::string>>;
+
 // `directory`: where the run happens (the flash file and the program's own files are relative to
 // it); empty: the current directory.
 QuorinRun RunQuorin(const MachineProfile& profile, const std::vector<std::string>& arguments,
-                    const std::string& directory = "");
+                    const std::string& directory = "", const DosEnvironment& environment = {});
 
 // The executable that calls RunQuorin starts itself again for each run; its main() must begin
 // with: if (IsQuorinChild(argc, argv)) return RunQuorinChild();

@@ -86,6 +86,12 @@ void VirtualNotebook::Record(const LogEntry& entry)
     log_.back().ms = VirtualMs();
 }
 
+const std::string* VirtualNotebook::EnvironmentValue(const std::string& name) const
+{
+    const auto found = environment_.find(name);
+    return found == environment_.end() ? nullptr : &found->second;
+}
+
 void VirtualNotebook::LoadFlashFile()
 {
     flashAtStart_ = flash_;

@@ -71,6 +71,10 @@ public:
     std::vector<uint8_t>& Flash() { return flash_; }
     // The flash as the run began, for a verdict on what it holds after it.
     const std::vector<uint8_t>& FlashAtStart() const { return flashAtStart_; }
+    // The notebook's DOS environment: empty unless the host sets it (quorin copies QUORINLOG into it
+    // from its own), so no tool or test run reads the environment of the process that runs it.
+    void SetEnvironment(const std::string& name, const std::string& value) { environment_[name] = value; }
+    const std::string* EnvironmentValue(const std::string& name) const;
     // The files the program opened for reading, as host paths, in order.
     void NoteFileOpened(const std::string& path) { filesOpened_.push_back(path); }
     const std::vector<std::string>& FilesOpened() const { return filesOpened_; }
@@ -108,6 +112,7 @@ private:
     std::vector<uint8_t> flash_;
     std::vector<uint8_t> flashAtStart_;
     std::vector<std::string> filesOpened_;
+    std::map<std::string, std::string> environment_;
     std::vector<uint8_t> staging_;
     NotebookCounters counters_ = {};
     std::map<uint32_t, std::vector<uint8_t>> pages_;  // pages are never removed, so pointers into them stay valid

@@ -37,26 +37,11 @@ QuorinRun RunOn(const std::vector<std::string>& profileLines, const std::vector<
 }
 
 QuorinRun RunIn(const std::string& directory, const std::vector<std::string>& profileLines,
-                const std::vector<std::string>& arguments)
+                const std::vector<std::string>& arguments, const DosEnvironment& environment)
 {
-    QuorinRun run = RunQuorin(ProfileWith(profileLines), arguments, directory);
+    QuorinRun run = RunQuorin(ProfileWith(profileLines), arguments, directory, environment);
     EXPECT_EQ(run.fault, "");
     return run;
-}
-
-ScopedEnvironment::ScopedEnvironment(const std::string& name, const std::string& value) : name_(name)
-{
-    const char* before = getenv(name.c_str());
-    wasSet_ = before != nullptr;
-    if (wasSet_) before_ = before;
-    if (value.empty()) unsetenv(name.c_str());
-    else setenv(name.c_str(), value.c_str(), 1);
-}
-
-ScopedEnvironment::~ScopedEnvironment()
-{
-    if (wasSet_) setenv(name_.c_str(), before_.c_str(), 1);
-    else unsetenv(name_.c_str());
 }
 
 ScratchDirectory::ScratchDirectory()

@@ -14,24 +14,10 @@
 MachineProfile ProfileWith(const std::vector<std::string>& lines);
 
 QuorinRun RunOn(const std::vector<std::string>& profileLines, const std::vector<std::string>& arguments);
-// Same, with `directory` as the run's working directory (flash_file and the program's files).
+// Same, with `directory` as the run's working directory (flash_file and the program's files), and
+// the notebook's DOS environment.
 QuorinRun RunIn(const std::string& directory, const std::vector<std::string>& profileLines,
-                const std::vector<std::string>& arguments);
-
-// Sets (or, with "", unsets) an environment variable of this process, which the runs it starts
-// inherit, and puts it back as it was when it goes.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const std::string& name, const std::string& value);
-    ~ScopedEnvironment();
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    std::string name_;
-    bool wasSet_;
-    std::string before_;
-};
+                const std::vector<std::string>& arguments, const DosEnvironment& environment = {});
 
 // A fresh directory for one test, removed with everything in it when the test is done.
 class ScratchDirectory {

@@ -39,10 +39,9 @@ UpdateResult RunUpdate(const UpdateMachine& machine, const std::vector<std::stri
         WriteFile(scratch.Path(), machine.imageName, result.image);
     }
     for (const auto& [name, bytes] : machine.files) WriteFile(scratch.Path(), name, bytes);
-    {
-        const ScopedEnvironment recordFile("QUORINLOG", machine.recordFile);
-        result.run = RunIn(scratch.Path(), ScenarioProfile(machine), arguments);
-    }
+    DosEnvironment environment;
+    if (!machine.recordFile.empty()) environment.push_back({"QUORINLOG", machine.recordFile});
+    result.run = RunIn(scratch.Path(), ScenarioProfile(machine), arguments, environment);
     if (!machine.recordFile.empty()) result.record = TextIfThere(scratch.Path() + "/" + machine.recordFile);
     result.flashAfter = ReadFile(scratch.Path() + "/FLASH.BIN");
     const std::string screens = scratch.Path() + "/SCREENS.TXT";

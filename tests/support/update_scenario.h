@@ -23,7 +23,7 @@ struct UpdateMachine {
     std::optional<ImageSpec> image = SmallImage("0F.20", 2);
     std::string imageName = "68ABC.BIN";
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files;  // more files beside the program
-    std::string recordFile;  // QUORINLOG for the run, an upper-case name in its folder; "" leaves it unset
+    std::string recordFile;  // QUORINLOG in the notebook's environment, an upper-case name in its folder; "" unset
 };
 
 struct UpdateResult {

@@ -13,6 +13,8 @@ if ! command -v tmux >/dev/null; then
     exit 1
 fi
 
+# The cases' Quorin writes no run record, whatever the caller's shell names.
+unset QUORINLOG
 work=$(mktemp -d)
 socket="$work/tmux.socket"
 export LC_ALL=C.UTF-8

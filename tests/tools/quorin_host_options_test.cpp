@@ -2,6 +2,7 @@
 // when Quorin waits for a key that no profile line gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,20 @@ TEST(QuorinHostProgram, SaysToAddAKeysLineWhenQuorinWaitsForAKey)
     const ToolRun other = RunTool(QUORIN_HOST_PROGRAM, {"--machine=" + broken, "/U"});
     EXPECT_EQ(other.exitCode, 99);
     EXPECT_EQ(other.output.find("keys line"), std::string::npos) << other.output;
+}
+
+// QUORINLOG in the shell that runs quorin reaches the notebook's DOS environment, as SET would: the
+// record is appended there. quorin is the one program that takes it from its shell.
+TEST(QuorinHostProgram, TakesQuorinlogFromItsShell)
+{
+    const std::string folder = FreshTestFolder();
+    const std::string record = folder + "RUN.LOG";
+    const ToolRun run = RunTool("/usr/bin/env", {"QUORINLOG=" + record, QUORIN_HOST_PROGRAM, "/X"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<uint8_t> bytes = ReadFile(record);
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_EQ(text.rfind("Q1,", 0), 0u) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
 }
 
 }  // namespace

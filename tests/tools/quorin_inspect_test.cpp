@@ -48,7 +48,9 @@ struct InspectRun {
     std::string folder;
 };
 
-InspectRun Inspect(const UpdateMachine& machine, const std::vector<std::string>& more = {})
+// `shell`: NAME=VALUE settings of the shell that runs the tool.
+InspectRun Inspect(const UpdateMachine& machine, const std::vector<std::string>& more = {},
+                   const std::vector<std::string>& shell = {})
 {
     const std::string folder = FreshTestFolder();
     const std::string text = ProfileText(machine);
@@ -58,7 +60,11 @@ InspectRun Inspect(const UpdateMachine& machine, const std::vector<std::string>&
     for (const auto& [name, bytes] : machine.files) arguments.push_back("--password=" + WriteFile(folder, name, bytes));
     arguments.insert(arguments.end(), more.begin(), more.end());
     if (machine.image) arguments.push_back(WriteFile(folder, "new image.bin", BuildImage(*machine.image)));
-    return {RunTool(QUORIN_INSPECT_TOOL, arguments), folder};
+    if (shell.empty()) return {RunTool(QUORIN_INSPECT_TOOL, arguments), folder};
+    std::vector<std::string> command = shell;
+    command.push_back(QUORIN_INSPECT_TOOL);
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return {RunTool("/usr/bin/env", command), folder};
 }
 
 std::vector<std::string> ProgramArguments(const UpdateMachine& machine)
@@ -219,6 +225,23 @@ TEST(QuorinInspectTool, ShowsWhatItReadsAndWritesNothing)
     EXPECT_EQ(names, (std::vector<std::string>{"input.txt", "new image.bin", "notebook.profile", "printed.txt",
                                                "running.bin"}));
     EXPECT_TRUE(SameBytes(running, BuildImage(machine.running)));
+}
+
+// The dry run's Quorin has a notebook's environment of its own: a run record the user's shell names
+// gets nothing, on an update and on a refusal alike.
+TEST(QuorinInspectTool, LeavesTheRunRecordOfTheShellAlone)
+{
+    const ScratchDirectory shellFolder;  // apart from the folder each Inspect makes afresh
+    const std::string before = "Q1,2026-12-01,10:00:00,0400,128,block,/U,68ABC.BIN,0F.10,0F.20,updated,0,1,0\r\n";
+    const std::string record = WriteFile(shellFolder.Path(), "USER.LOG", std::vector<uint8_t>(before.begin(), before.end()));
+    for (const char* board : {"0x0400", "0x03DB"}) {
+        UpdateMachine machine;
+        machine.profile = {std::string("board_id = ") + board};
+        const InspectRun inspect = Inspect(machine, {}, {"QUORINLOG=" + record});
+        EXPECT_NE(inspect.run.output.find("would "), std::string::npos) << inspect.run.output;
+        const std::vector<uint8_t> after = ReadFile(record);
+        EXPECT_EQ(std::string(after.begin(), after.end()), before) << board;
+    }
 }
 
 // A logo area over the header: the update goes on, and the dry run says the version stays.
