@@ -98,6 +98,6 @@ INSTANTIATE_TEST_SUITE_P(
                                "",
                                0,
                                false}),
-    [](const testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
+    testing::PrintToStringParamName());
 
 }  // namespace

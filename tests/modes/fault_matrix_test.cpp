@@ -214,7 +214,7 @@ TEST_P(WriteFaultMatrix, EveryBankKeepsThePromise)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cells, WriteFaultMatrix, testing::ValuesIn(WriteFaultCells()),
-                         [](const testing::TestParamInfo<WriteFaultCell>& info) { return CellName(info.param); });
+                         testing::PrintToStringParamName());
 
 // Bad reads: of the saved copy (passes 1 and 2), of the read-backs (3 on), and reads that fail.
 struct ReadFaultCell {
@@ -243,7 +243,7 @@ TEST_P(ReadFaultMatrix, EveryBadReadKeepsThePromise)
 INSTANTIATE_TEST_SUITE_P(Roads, ReadFaultMatrix,
                          testing::Values(ReadFaultCell{&Roads[0]}, ReadFaultCell{&Roads[1]}, ReadFaultCell{&Roads[3]},
                                          ReadFaultCell{&Roads[5]}, ReadFaultCell{&Roads[6]}),
-                         [](const testing::TestParamInfo<ReadFaultCell>& info) { return std::string(info.param.road->name); });
+                         testing::PrintToStringParamName());
 // clang-format on
 
 // Writes that answer success while the flash keeps other bytes. Only a read-back can see them, and
@@ -284,8 +284,7 @@ TEST_P(LyingWriteMatrix, EveryComparedBankKeepsThePromise)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cells, LyingWriteMatrix, testing::ValuesIn(LieCells()),
-                         [](const testing::TestParamInfo<LieCell>& info) { return LieName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Cells, LyingWriteMatrix, testing::ValuesIn(LieCells()), testing::PrintToStringParamName());
 
 // Several failing banks, and a bank that programs during the update but not during the recovery:
 // then nothing can make the flash whole, and the run must say so without switching the machine off.
@@ -323,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(
         ManyFaultsCase{"AcLostEarly", {"ac_lost_at_bank = 2"}},
         ManyFaultsCase{"AcLostLate", {"ac_lost_at_bank = 30"}},
         ManyFaultsCase{"AcLostThenABadBank", {"ac_lost_at_bank = 2", "fail_write = 25 0x86"}}),
-    [](const testing::TestParamInfo<ManyFaultsCase>& info) { return std::string(info.param.name); });
+    testing::PrintToStringParamName());
 // clang-format on
 
 // A one-way image whose update fails: the flash comes back as the original with the image's marker.

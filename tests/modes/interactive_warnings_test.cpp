@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                         m.image->marker = {MarkerPlace::At8000, 1};
                     },
                     "WARNING: After installing this BIOS version onto the system,", "Enter F10"}),
-    [](const testing::TestParamInfo<WarningCase>& info) { return std::string(info.param.name); });
+    testing::PrintToStringParamName());
 // clang-format on
 
 // While the mailbox buffers the image, the progress box says so, without a percentage: the warning
