@@ -15,3 +15,16 @@ constexpr bool CoversInOrder(const Entry (&entries)[Count], Key Entry::*key, Key
     }
     return true;
 }
+
+// An entry of a table that gives one value for each enumerator.
+template <typename Key, typename Value>
+struct EnumEntry {
+    Key key;
+    Value value;
+};
+
+template <typename Key, typename Value, uint16_t Count>
+constexpr bool CoversInOrder(const EnumEntry<Key, Value> (&entries)[Count], Key first, Key last)
+{
+    return CoversInOrder(entries, &EnumEntry<Key, Value>::key, first, last);
+}

@@ -19,19 +19,13 @@ namespace {
 enum : uint16_t { RecordFileNameSize = 80, RecordLineSize = 256 };
 
 const char RecordVariable[] = "QUORINLOG";
-struct OutcomeName {
-    RunOutcome outcome;
-    const char* name;
-};
-
-constexpr OutcomeName OutcomeNames[] = {
+constexpr EnumEntry<RunOutcome, const char*> OutcomeNames[] = {
     {OutcomeRefused, "refused"},
     {OutcomeUpdated, "updated"},
     {OutcomeRestored, "restored"},
     {OutcomeFailed, "failed"},
 };
-static_assert(CoversInOrder(OutcomeNames, &OutcomeName::outcome, OutcomeRefused, OutcomeFailed),
-              "a name for each outcome, in its order");
+static_assert(CoversInOrder(OutcomeNames, OutcomeRefused, OutcomeFailed), "a name for each outcome, in its order");
 
 class RecordLine {
 public:
@@ -136,7 +130,7 @@ void BuildRecord(RecordLine& line, uint8_t exitCode)
     else line.Text("-").Comma();
     AddVersion(line, ImageIdentity.currentVersion);
     AddVersion(line, ImageIdentity.newVersion);
-    line.Text(OutcomeNames[RunOutcomeState.outcome].name).Comma();
+    line.Text(OutcomeNames[RunOutcomeState.outcome].value).Comma();
     line.Decimal(OutcomeReason()).Comma().Decimal(RunOutcomeState.attempts).Comma().Decimal(exitCode);
     line.End();
 }

@@ -9,12 +9,7 @@ namespace {
 
 enum Verdict : uint8_t { Refused, Updated, Restored, WrittenBack };
 
-struct ProgrammingVerdict {
-    ProgrammingOutcome outcome;
-    Verdict verdict;
-};
-
-constexpr ProgrammingVerdict ProgrammingVerdicts[] = {
+constexpr EnumEntry<ProgrammingOutcome, Verdict> ProgrammingVerdicts[] = {
     {ProgrammingSucceeded, Updated},
     {ProgrammingRefusedAsOlder, Refused},
     {ProgrammingRefusedAsOlderRecovered, WrittenBack},
@@ -23,8 +18,7 @@ constexpr ProgrammingVerdict ProgrammingVerdicts[] = {
     {ProgrammingAttemptsFailed, WrittenBack},
     {ProgrammingBufferingFailed, Restored},  // nothing reached the flash
 };
-static_assert(CoversInOrder(ProgrammingVerdicts, &ProgrammingVerdict::outcome, ProgrammingSucceeded,
-                            ProgrammingBufferingFailed),
+static_assert(CoversInOrder(ProgrammingVerdicts, ProgrammingSucceeded, ProgrammingBufferingFailed),
               "a verdict for each programming outcome, in its order");
 
 struct MicrocodeVerdict {
@@ -42,27 +36,22 @@ constexpr MicrocodeVerdict MicrocodeVerdicts[] = {
 static_assert(CoversInOrder(MicrocodeVerdicts, &MicrocodeVerdict::result, MicrocodeProgrammed, MicrocodeNotRestored),
               "a verdict for each microcode outcome, in its order");
 
-struct VerdictOutcome {
-    Verdict verdict;
-    RunOutcome outcome;
-};
-
 // WrittenBack has none of its own: the read-back decides.
-constexpr VerdictOutcome VerdictOutcomes[] = {
+constexpr EnumEntry<Verdict, RunOutcome> VerdictOutcomes[] = {
     {Refused, OutcomeRefused},
     {Updated, OutcomeUpdated},
     {Restored, OutcomeRestored},
 };
-static_assert(CoversInOrder(VerdictOutcomes, &VerdictOutcome::verdict, Refused, Restored),
+static_assert(CoversInOrder(VerdictOutcomes, Refused, Restored),
               "an outcome for each verdict but WrittenBack, in its order");
 
 }  // namespace
 
 void NoteProgrammingOutcome(ProgrammingOutcome outcome)
 {
-    const Verdict verdict = ProgrammingVerdicts[outcome].verdict;
+    const Verdict verdict = ProgrammingVerdicts[outcome].value;
     if (verdict == WrittenBack) NoteOutcome(OriginalRestored ? OutcomeRestored : OutcomeFailed);
-    else NoteOutcome(VerdictOutcomes[verdict].outcome);
+    else NoteOutcome(VerdictOutcomes[verdict].value);
 }
 
 void NoteMicrocodeOutcome(MicrocodeOutcome outcome)

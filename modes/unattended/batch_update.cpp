@@ -22,24 +22,15 @@ namespace {
 
 NumberedText BankText;
 
-struct PassMessage {
-    UpdatePass pass;
-    MessageId message;
-};
-
-constexpr PassMessage PassMessages[] = {
+constexpr EnumEntry<UpdatePass, MessageId> PassMessages[] = {
     {PassUpdating, MsgUpdatingBank},
     {PassBuffering, MsgBufferingBank},
     {PassRecovering, MsgRecoveringBank},
 };
-static_assert(CoversInOrder(PassMessages, &PassMessage::pass, PassUpdating, PassRecovering),
-              "a message for each pass, in its order");
+static_assert(CoversInOrder(PassMessages, PassUpdating, PassRecovering), "a message for each pass, in its order");
 
 // The console shows the number of the 64 KB piece that holds the bank.
-void ShowBank(UpdatePass pass, uint16_t bank)
-{
-    PrintNumbered(BankText, PassMessages[pass].message, int16_t(bank / 16));
-}
+void ShowBank(UpdatePass pass, uint16_t bank) { PrintNumbered(BankText, PassMessages[pass].value, int16_t(bank / 16)); }
 
 void ShowUpdateFailed() { PrintMessagesAs("\n%s\n", MsgUpdateFailed); }
 void ShowLineEnd() { PrintText("\n"); }

@@ -15,20 +15,14 @@ std::string ReasonText(uint16_t reason)
 
 namespace {
 
-struct SeverityText {
-    Severity severity;
-    const char* name;
-};
-
-constexpr SeverityText SeverityNames[] = {
+constexpr EnumEntry<Severity, const char*> SeverityNames[] = {
     {Severity::Failed, "failed"},
     {Severity::Restored, "restored"},
     {Severity::RefusedNeedingAHand, "refused"},
     {Severity::Fine, "fine"},
 };
-static_assert(CoversInOrder(SeverityNames, &SeverityText::severity, Severity::Failed, Severity::Fine),
-              "a name for each severity, in its order");
+static_assert(CoversInOrder(SeverityNames, Severity::Failed, Severity::Fine), "a name for each severity, in its order");
 
 }  // namespace
 
-const char* SeverityName(Severity severity) { return SeverityNames[size_t(severity)].name; }
+const char* SeverityName(Severity severity) { return SeverityNames[size_t(severity)].value; }

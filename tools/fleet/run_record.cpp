@@ -112,25 +112,19 @@ bool ReadImageVersion(std::string_view text, RunRecord& record)
     return true;
 }
 
-struct OutcomeText {
-    Outcome outcome;
-    const char* name;
-};
-
-constexpr OutcomeText OutcomeNames[] = {
+constexpr EnumEntry<Outcome, const char*> OutcomeNames[] = {
     {Outcome::Updated, "updated"},
     {Outcome::Refused, "refused"},
     {Outcome::Restored, "restored"},
     {Outcome::Failed, "failed"},
 };
-static_assert(CoversInOrder(OutcomeNames, &OutcomeText::outcome, Outcome::Updated, Outcome::Failed),
-              "a name for each outcome, in its order");
+static_assert(CoversInOrder(OutcomeNames, Outcome::Updated, Outcome::Failed), "a name for each outcome, in its order");
 
 bool ReadOutcome(std::string_view text, RunRecord& record)
 {
-    for (const OutcomeText& known : OutcomeNames)
-        if (text == known.name) {
-            record.outcome = known.outcome;
+    for (const auto& known : OutcomeNames)
+        if (text == known.value) {
+            record.outcome = known.key;
             return true;
         }
     return false;
@@ -193,7 +187,7 @@ std::string Shown(std::string_view text)
 
 }  // namespace
 
-const char* OutcomeName(Outcome outcome) { return OutcomeNames[size_t(outcome)].name; }
+const char* OutcomeName(Outcome outcome) { return OutcomeNames[size_t(outcome)].value; }
 
 std::string ReadRunRecord(std::string_view line, RunRecord& record)
 {

@@ -38,17 +38,12 @@ namespace fs = std::filesystem;
 
 const char PasswordFileName[] = "QPW.BIN";
 
-struct ChecksumText {
-    ChecksumVerdict verdict;
-    const char* text;
-};
-
-constexpr ChecksumText ChecksumTexts[] = {
+constexpr EnumEntry<ChecksumVerdict, const char*> ChecksumTexts[] = {
     {ChecksumNoList, "no QUORIN.CRC beside the image: not checked"},
     {ChecksumMatches, "the image staged matches its line in QUORIN.CRC"},
     {ChecksumDamaged, "the image staged does not match its line in QUORIN.CRC (size or CRC-32), or has none"},
 };
-static_assert(CoversInOrder(ChecksumTexts, &ChecksumText::verdict, ChecksumNoList, ChecksumDamaged),
+static_assert(CoversInOrder(ChecksumTexts, ChecksumNoList, ChecksumDamaged),
               "a text for each verdict of the checksum list, in its order");
 
 // Ends the dry run with a refusal the program would not put in these words.
@@ -421,7 +416,7 @@ private:
                                          : board + " goes through " + rows + "; " + versions + " needs none first");
     }
 
-    void ChecksumChecked(ChecksumVerdict verdict) { Row("checksum list", ChecksumTexts[verdict].text); }
+    void ChecksumChecked(ChecksumVerdict verdict) { Row("checksum list", ChecksumTexts[verdict].value); }
 
     // After LoadImage: a refusal goes on to be printed; a verdict that lets /U go on ends the dry
     // run before its warnings wait for a key.
