@@ -206,7 +206,7 @@ void ResidentBus::AddPending(const PendingLine& line)
         ++lostLines_;
         return;
     }
-    FlatCopyOut(&line, PendingLineAddress(pendingCount_++), sizeof line);
+    CopyToSegment(&line, blockSegment_, PendingLineOffset(pendingCount_++), sizeof line);
 }
 
 void ResidentBus::Record(const LogEntry& entry) { AddPending(PendingLine{entry, nullptr}); }
@@ -227,11 +227,11 @@ void ResidentBus::Flush()
     DosSetPsp(callerPsp);
 }
 
-// Text that does not fit waits for the next write of the log; the caller makes room first.
+// Text that does not fit waits for the next write of the log; the caller makes room first. Scratch is
+// free while the log is written: a flush never runs inside a screen dump or at load.
 void ResidentBus::AddLogText(const char* text, uint16_t length)
 {
-    FlatCopyOut(text, LinearOfSegment(blockSegment_) + logLength_, length);
-    logLength_ = uint16_t(logLength_ + length);
+    for (uint16_t i = 0; i < length; ++i) Scratch[logLength_++] = uint8_t(text[i]);
 }
 
 void ResidentBus::AddLogLine(const PendingLine& line)
@@ -256,7 +256,7 @@ void ResidentBus::AddLogLine(const PendingLine& line)
 
 bool ResidentBus::WriteLogText(int16_t handle)
 {
-    if (logLength_ != 0 && !WriteFromSegment(handle, blockSegment_, logLength_)) return false;
+    if (logLength_ != 0 && !DosWriteFile(handle, Scratch, logLength_)) return false;
     logLength_ = 0;
     return true;
 }

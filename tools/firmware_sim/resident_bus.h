@@ -2,8 +2,8 @@
 // staging copy in extended memory, the running header below 4 GB, the flash file and the call log
 // on the mounted drive. Log lines and changed banks wait for the next flush: DOSBox charges each
 // file write by its bytes up to the end of the current millisecond, so a few large writes cost far
-// less than one per bank and one per line. What waits, and the text of the log as it is written, lie
-// in one block of conventional memory, not in the simulator's resident segment.
+// less than one per bank and one per line. What waits lies in one block of conventional memory, not in
+// the simulator's resident segment.
 #pragma once
 
 #include <stdint.h>
@@ -23,7 +23,8 @@ enum : uint32_t {
     WriteBackBanks = 15,
 };
 
-// Load-time and flush buffer: profile text, key script, flash file pieces.
+// Load-time and flush buffer: profile text, key script, flash file pieces, the screen of a dump, the
+// text of the log as it is written.
 extern uint8_t Scratch[ScratchSize];
 
 class ResidentBus : public SimBus {
@@ -89,15 +90,14 @@ private:
         PendingLinesSpare = 8,
         LogKinds = 16,
     };
-    // The block: the banks of one write, then the pending lines. The log's text is formatted where
-    // the banks go, once they are written.
+    // The block: the banks of one write, then the pending lines.
     enum : uint32_t {
-        WriteBackBytes = uint32_t(WriteBackBanks) * FlashBankSize,
-        LogBufferSize = 2048,
-        PendingLinesAt = WriteBackBytes,
+        PendingLinesAt = uint32_t(WriteBackBanks) * FlashBankSize,
         BlockBytes = PendingLinesAt + uint32_t(PendingLines) * sizeof(PendingLine),
+        LogBufferSize = 2048,
     };
-    static_assert(BlockBytes <= 0x10000 && LogBufferSize <= WriteBackBytes, "the block is one segment");
+    static_assert(BlockBytes <= 0x10000 && uint32_t(LogBufferSize) <= uint32_t(ScratchSize),
+                  "the block is one segment");
     // The last line formatted for each kind of entry: the same entry again is copied, not formatted.
     struct FormattedLine {
         LogEntry entry;
@@ -114,9 +114,10 @@ private:
     bool IsChanged(uint16_t bank) const { return (changedBanks_[bank / 8] & (1 << bank % 8)) != 0; }
     void AddLogText(const char* text, uint16_t length);
     void AddLogLine(const PendingLine& line);
+    uint16_t PendingLineOffset(uint16_t index) const { return uint16_t(PendingLinesAt + index * sizeof(PendingLine)); }
     uint32_t PendingLineAddress(uint16_t index) const
     {
-        return LinearOfSegment(blockSegment_) + PendingLinesAt + uint32_t(index) * sizeof(PendingLine);
+        return LinearOfSegment(blockSegment_) + PendingLineOffset(index);
     }
     void AddPending(const PendingLine& line);
     // Appends the log text to the file; false when DOS would not take it.
