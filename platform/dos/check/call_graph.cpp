@@ -170,18 +170,20 @@ StackPath CallGraph::Worst(const FunctionKey& rootKey) const
     }
 
     // Tarjan numbers a component after every component it calls: depths in that order.
-    std::vector<uint32_t> depth(all.members.size(), 0);
+    std::vector<uint32_t> frames(all.members.size(), 0), depth(all.members.size(), 0);
     std::vector<size_t> next(all.members.size(), SIZE_MAX);
     for (size_t c = 0; c < all.members.size(); ++c) {
-        uint32_t frames = 0;
+        uint32_t below = 0;
         for (const FunctionKey& member : all.members[c]) {
-            frames += functions_.at(member).frame;
+            frames[c] += functions_.at(member).frame;
             for (const FunctionKey& callee : Successors(member, true)) {
                 const size_t target = all.component.at(callee);
-                if (target != c && depth[target] > (next[c] == SIZE_MAX ? 0 : depth[next[c]])) next[c] = target;
+                if (target == c || depth[target] <= below) continue;
+                below = depth[target];
+                next[c] = target;
             }
         }
-        depth[c] = frames + (next[c] == SIZE_MAX ? 0 : depth[next[c]]);
+        depth[c] = frames[c] + below;
     }
 
     StackPath path;
@@ -189,12 +191,11 @@ StackPath CallGraph::Worst(const FunctionKey& rootKey) const
     for (size_t c = all.component.at(root); c != SIZE_MAX; c = next[c]) {
         const std::vector<FunctionKey>& members = all.members[c];
         if (members.size() == 1) {
-            path.steps.push_back(ReadableName(members.front().first) + " " +
-                                 std::to_string(functions_.at(members.front()).frame));
+            path.steps.push_back(ReadableName(members.front().first) + " " + std::to_string(frames[c]));
         } else {
             path.steps.push_back("[" + std::to_string(members.size()) +
                                  " functions that may reach each other through pointers, all counted: " +
-                                 std::to_string(depth[c] - (next[c] == SIZE_MAX ? 0 : depth[next[c]])) + "]");
+                                 std::to_string(frames[c]) + "]");
         }
     }
     return path;

@@ -86,7 +86,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: dos_program_check PROGRAM.ELF GRAPHS.TXT [--stack NAME ROOT SIZE MARGIN]...\n");
         return 2;
     }
-    const std::string program = argv[1];
+    const std::string elfPath = argv[1];
+    // The program's own name: QUORIN.COM for .../QUORIN.COM.elf.
+    std::string program = elfPath.substr(elfPath.rfind('/') + 1);
+    if (program.size() > 4 && program.compare(program.size() - 4, 4, ".elf") == 0) program.resize(program.size() - 4);
     std::vector<StackCheck> stacks;
     for (int i = 3; i < argc; i += 5) {
         if (std::string(argv[i]) != "--stack" || i + 4 >= argc) {
@@ -96,7 +99,7 @@ int main(int argc, char** argv)
         stacks.push_back({argv[i + 1], argv[i + 2], argv[i + 3], uint32_t(std::stoul(argv[i + 4]))});
     }
     try {
-        const ElfImage elf(program);
+        const ElfImage elf(elfPath);
         CallGraph graph;
         std::ifstream list(argv[2]);
         for (std::string line; std::getline(list, line);)
