@@ -1,6 +1,8 @@
 // The message catalogue: one fixed text for each number; 27, 41 and 42 live in writable storage.
 #include "base/messages.h"
 
+#include "base/enum_table.h"
+
 const char UtilityVersion[] = "5.19";
 
 namespace {
@@ -163,15 +165,8 @@ constexpr CatalogueEntry Entries[] = {
 };
 
 constexpr uint16_t EntryCount = sizeof Entries / sizeof Entries[0];
-static_assert(EntryCount == MessageCount, "one entry for each message number");
-
-constexpr bool EntriesInNumberOrder()
-{
-    for (uint16_t i = 0; i < EntryCount; ++i)
-        if (Entries[i].number != i) return false;
-    return true;
-}
-static_assert(EntriesInNumberOrder(), "entry n holds message n, so every number appears once");
+static_assert(CoversInOrder(Entries, &CatalogueEntry::number, MsgNone, MessageId(MessageCount - 1)),
+              "entry n holds message n, so every number appears once");
 
 struct TextTable {
     const char* texts[MessageCount];

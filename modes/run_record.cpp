@@ -3,6 +3,7 @@
 #include "modes/run_record.h"
 
 #include "base/console.h"
+#include "base/enum_table.h"
 #include "base/messages.h"
 #include "base/run_outcome.h"
 #include "engine/flash_transfer.h"
@@ -18,7 +19,13 @@ namespace {
 enum : uint16_t { RecordFileNameSize = 80, RecordLineSize = 256 };
 
 const char RecordVariable[] = "QUORINLOG";
-const char* const OutcomeNames[] = {"refused", "updated", "restored", "failed"};  // by RunOutcome
+constexpr EnumEntry<RunOutcome, const char*> OutcomeNames[] = {
+    {OutcomeRefused, "refused"},
+    {OutcomeUpdated, "updated"},
+    {OutcomeRestored, "restored"},
+    {OutcomeFailed, "failed"},
+};
+static_assert(CoversInOrder(OutcomeNames, OutcomeRefused, OutcomeFailed), "a name for each outcome, in its order");
 
 class RecordLine {
 public:
@@ -123,7 +130,7 @@ void BuildRecord(RecordLine& line, uint8_t exitCode)
     else line.Text("-").Comma();
     AddVersion(line, ImageIdentity.currentVersion);
     AddVersion(line, ImageIdentity.newVersion);
-    line.Text(OutcomeNames[RunOutcomeState.outcome]).Comma();
+    line.Text(OutcomeNames[RunOutcomeState.outcome].value).Comma();
     line.Decimal(OutcomeReason()).Comma().Decimal(RunOutcomeState.attempts).Comma().Decimal(exitCode);
     line.End();
 }

@@ -2,6 +2,7 @@
 // nothing was programmed because someone said no, restored when the flash holds what it held before.
 #include "modes/run_verdict.h"
 
+#include "base/enum_table.h"
 #include "base/messages.h"
 #include "base/run_outcome.h"
 
@@ -12,42 +13,47 @@ namespace {
 
 enum Verdict : uint8_t { Refused, Updated, Restored, WrittenBack };
 
-const Verdict ProgrammingVerdicts[] = {
-    Updated,      // ProgrammingSucceeded
-    Refused,      // ProgrammingRefusedAsOlder
-    WrittenBack,  // ProgrammingRefusedAsOlderRecovered
-    Refused,      // ProgrammingMailboxRefused
-    WrittenBack,  // ProgrammingSecondPassFailed
-    WrittenBack,  // ProgrammingAttemptsFailed
-    Restored,     // ProgrammingBufferingFailed: nothing reached the flash
+constexpr EnumEntry<ProgrammingOutcome, Verdict> ProgrammingVerdicts[] = {
+    {ProgrammingSucceeded, Updated},
+    {ProgrammingRefusedAsOlder, Refused},
+    {ProgrammingRefusedAsOlderRecovered, WrittenBack},
+    {ProgrammingMailboxRefused, Refused},
+    {ProgrammingSecondPassFailed, WrittenBack},
+    {ProgrammingAttemptsFailed, WrittenBack},
+    {ProgrammingBufferingFailed, Restored},  // nothing reached the flash
 };
-static_assert(sizeof ProgrammingVerdicts / sizeof *ProgrammingVerdicts == ProgrammingBufferingFailed + 1,
-              "a verdict for each programming outcome");
+static_assert(CoversInOrder(ProgrammingVerdicts, ProgrammingSucceeded, ProgrammingBufferingFailed),
+              "a verdict for each programming outcome, in its order");
 
 struct MicrocodeVerdict {
+    MicrocodeOutcome result;
     RunOutcome outcome;
     bool fileRead;
 };
 
-const MicrocodeVerdict MicrocodeVerdicts[] = {
-    {OutcomeUpdated, true},   // MicrocodeProgrammed
-    {OutcomeRefused, false},  // MicrocodeFileMissing
-    {OutcomeRefused, true},   // MicrocodeFileShort
-    {OutcomeRefused, true},   // MicrocodeFileDamaged
-    {OutcomeRefused, false},  // MicrocodeAreaOutsideFlash
-    {OutcomeRefused, true},   // MicrocodeAreaUnreadable
-    {OutcomeRestored, true},  // MicrocodeRestored
-    {OutcomeFailed, true},    // MicrocodeNotRestored
+constexpr MicrocodeVerdict MicrocodeVerdicts[] = {
+    {MicrocodeProgrammed, OutcomeUpdated, true},        {MicrocodeFileMissing, OutcomeRefused, false},
+    {MicrocodeFileShort, OutcomeRefused, true},         {MicrocodeFileDamaged, OutcomeRefused, true},
+    {MicrocodeAreaOutsideFlash, OutcomeRefused, false}, {MicrocodeAreaUnreadable, OutcomeRefused, true},
+    {MicrocodeRestored, OutcomeRestored, true},         {MicrocodeNotRestored, OutcomeFailed, true},
 };
-static_assert(sizeof MicrocodeVerdicts / sizeof *MicrocodeVerdicts == MicrocodeNotRestored + 1,
-              "a verdict for each microcode outcome");
+static_assert(CoversInOrder(MicrocodeVerdicts, &MicrocodeVerdict::result, MicrocodeProgrammed, MicrocodeNotRestored),
+              "a verdict for each microcode outcome, in its order");
+
+// WrittenBack has none of its own: the read-back decides.
+constexpr EnumEntry<Verdict, RunOutcome> VerdictOutcomes[] = {
+    {Refused, OutcomeRefused},
+    {Updated, OutcomeUpdated},
+    {Restored, OutcomeRestored},
+};
+static_assert(CoversInOrder(VerdictOutcomes, Refused, Restored),
+              "an outcome for each verdict but WrittenBack, in its order");
 
 }  // namespace
 
 void NoteProgrammingOutcome(ProgrammingOutcome outcome)
 {
-    static const RunOutcome Outcomes[] = {OutcomeRefused, OutcomeUpdated, OutcomeRestored};  // by Verdict
-    const Verdict verdict = ProgrammingVerdicts[outcome];
+    const Verdict verdict = ProgrammingVerdicts[outcome].value;
     if (verdict == Updated) FlashNotWhole = false;
     if (verdict == WrittenBack && !OriginalRestored) {
         FlashNotWhole = true;
@@ -57,7 +63,7 @@ void NoteProgrammingOutcome(ProgrammingOutcome outcome)
     // Short of an update that succeeds, no later try makes whole what an earlier one left not whole.
     if (FlashNotWhole) NoteOutcome(OutcomeFailed);
     else if (verdict == WrittenBack) NoteOutcome(OutcomeRestored);
-    else NoteOutcome(Outcomes[verdict]);
+    else NoteOutcome(VerdictOutcomes[verdict].value);
 }
 
 void NoteMicrocodeOutcome(MicrocodeOutcome outcome)

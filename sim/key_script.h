@@ -9,6 +9,14 @@ const char* AddKeyScript(Span tokens, MachineProfile& profile);
 
 enum : uint8_t { KeyTokenSize = 12 };
 
+struct NamedKey {
+    const char* name;
+    uint16_t code;
+};
+// What a script calls Esc, Enter, F10 and the other keys without a character.
+extern const NamedKey NamedKeys[];
+extern const uint8_t NamedKeyCount;
+
 // The scan code of the key that types `c` on a US keyboard (with Shift or without), or 0.
 uint8_t ScanCodeOf(char c);
 // The keyboard BIOS's code of that key: its scan code, then the character.

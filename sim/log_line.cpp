@@ -3,7 +3,15 @@
 
 namespace {
 
-const char* const PowerDownNames[] = {"power ?", "power cycle", "power off", "power lost"};  // by PowerDownKind
+const char* PowerDownName(uint32_t kind)
+{
+    switch (PowerDownKind(kind)) {
+    case PowerDownCycle: return "power cycle";
+    case PowerDownOff: return "power off";
+    case PowerDownLost: return "power lost";
+    }
+    return "power ?";
+}
 
 class LineWriter {
 public:
@@ -126,7 +134,7 @@ uint8_t FormatLogLine(const LogEntry& entry, char (&text)[LogLineSize])
     case LogHookVector: line.Text("hook ").Hex(entry.a, 2); break;
     case LogWaitForever: line.Text("wait forever"); break;
     case LogKeyboard: DescribeKeyboard(entry, line); break;
-    case LogPowerDown: line.Text(PowerDownNames[entry.b % 4]); break;
+    case LogPowerDown: line.Text(PowerDownName(entry.b % 4)); break;
     case LogOutput: line.Text("stdout ").Decimal(entry.a); break;
     case LogFlashCommand: DescribeFlashCommand(entry, line); break;
     case LogVideo: DescribeVideo(entry, line); break;

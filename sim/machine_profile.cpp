@@ -24,85 +24,108 @@ enum ValueKind : uint8_t {
     Clock,
 };
 
+// A name a Choice key takes, and the value it stores.
+struct ChoiceName {
+    uint8_t value;
+    const char* name;
+};
+
 struct ProfileKey {
     const char* name;
     ValueKind kind;
-    uint8_t width;  // bytes of a Number field, or the size of a Text field
     uint16_t offset;
+    uint16_t width;  // bytes of the field: a Number's, or a Text's with its terminator
     uint32_t maximum;
-    const char* const* choices;  // Choice: maximum + 1 names, stored as their index
+    const ChoiceName* choices;  // Choice: maximum + 1 names
 };
 
-const char* const CpuModeNames[] = {"real", "protected", "v86"};
-const char* const OneWayQueryNames[] = {"suppress", "show", "none"};
-const char* const PowerControlNames[] = {"yes", "refused", "ignored"};
-const char* const PasswordFormNames[] = {"cells", "bytes"};
+constexpr ChoiceName CpuModeNames[] = {
+    {CpuModeReal, "real"}, {CpuModeProtected, "protected"}, {CpuModeVirtual8086, "v86"}};
+constexpr ChoiceName OneWayQueryNames[] = {{OneWaySuppress, "suppress"}, {OneWayShow, "show"}, {OneWayNone, "none"}};
+constexpr ChoiceName PowerControlNames[] = {
+    {PowerControlYes, "yes"}, {PowerControlRefused, "refused"}, {PowerControlIgnored, "ignored"}};
+constexpr ChoiceName PasswordFormNames[] = {{PasswordFormCells, "cells"}, {PasswordFormBytes, "bytes"}};
 
-#define FIELD(member) uint16_t(offsetof(MachineProfile, member))
+// The field's place and width, both from the record itself.
+#define FIELD(member) uint16_t(offsetof(MachineProfile, member)), uint16_t(sizeof(MachineProfile::member))
+#define CHOICES(names) uint32_t(sizeof names / sizeof *names - 1), names
 
-const ProfileKey ProfileKeys[] = {
-    {"board_id", Number, 2, FIELD(boardId), 0xFFFF, nullptr},
-    {"board_id_service", YesNo, 1, FIELD(boardIdService), 1, nullptr},
-    {"cpu_mode", Choice, 1, FIELD(cpuMode), 2, CpuModeNames},
-    {"cpu_vendor", Text, 13, FIELD(cpuVendor), 0, nullptr},
-    {"apm", YesNo, 1, FIELD(apm), 1, nullptr},
-    {"ac_line", Number, 1, FIELD(acLine), 0xFF, nullptr},
-    {"regions", YesNo, 1, FIELD(regionsService), 1, nullptr},
-    {"region1", Region, 0, FIELD(regions[0]), 0, nullptr},
-    {"region2", Region, 0, FIELD(regions[1]), 0, nullptr},
-    {"region3", Region, 0, FIELD(regions[2]), 0, nullptr},
-    {"region4", Region, 0, FIELD(regions[3]), 0, nullptr},
-    {"region2_compare", YesNo, 1, FIELD(region2Compare), 1, nullptr},
-    {"mailbox", YesNo, 1, FIELD(mailbox), 1, nullptr},
-    {"mailbox_address", Number, 4, FIELD(mailboxAddress), 0xFFFFFFFF, nullptr},
-    {"mailbox_acceptance", Number, 2, FIELD(mailboxAcceptance), 0xFFFF, nullptr},
-    {"flash_size", Number, 4, FIELD(flashSize), FlashSizeLimit, nullptr},
-    {"flash_file", Text, ProfilePathSize, FIELD(flashFile), 0, nullptr},
-    {"screen_dump", Text, ProfilePathSize, FIELD(screenDump), 0, nullptr},
-    {"screen_dump_pages", YesNo, 1, FIELD(screenDumpPages), 1, nullptr},
-    {"swap_file", Text, ProgramFileNameSize, FIELD(swapFile), 0, nullptr},
-    {"swap_file_with", Text, ProfilePathSize, FIELD(swapFileWith), 0, nullptr},
-    {"swap_file_open", Number, 1, FIELD(swapFileOpen), 0xFF, nullptr},
-    {"setup_password", Text, ProfileTextSize, FIELD(setupPassword), 0, nullptr},
-    {"password_refusal_status", Number, 1, FIELD(passwordRefusalStatus), 0xFF, nullptr},
-    {"password_form", Choice, 1, FIELD(passwordForm), 1, PasswordFormNames},
-    {"identity_header", YesNo, 1, FIELD(identityHeader), 1, nullptr},
-    {"header_offset", Number, 4, FIELD(headerOffset), FlashSizeLimit, nullptr},
-    {"identity_names", YesNo, 1, FIELD(identityNames), 1, nullptr},
-    {"identity_first", Text, IdentityTextSize, FIELD(identityFirst), 0, nullptr},
-    {"identity_second", Text, IdentityTextSize, FIELD(identitySecond), 0, nullptr},
-    {"one_way_query", Choice, 1, FIELD(oneWayQuery), 2, OneWayQueryNames},
-    {"cmos_reset", YesNo, 1, FIELD(cmosReset), 1, nullptr},
-    {"power_control", Choice, 1, FIELD(powerControl), 2, PowerControlNames},
-    {"dos_free_memory", Number, 4, FIELD(dosFreeMemory), 0xA0000, nullptr},
-    {"fail_info_commands", Number, 2, FIELD(failInfoCommands), 0xFFFF, nullptr},
-    {"fail_info_status", Number, 1, FIELD(failInfoStatus), 0xFF, nullptr},
-    {"fail_write", FaultRules, 0, FIELD(failWrites), 0, nullptr},
-    {"fail_buffer", FaultRule, 0, FIELD(failBuffer), 0, nullptr},
-    {"lie_write", LieRule, 0, FIELD(lieWrite), 0, nullptr},
-    {"fail_begin", YesNo, 1, FIELD(failBegin), 1, nullptr},
-    {"fail_end", YesNo, 1, FIELD(failEnd), 1, nullptr},
-    {"ac_lost_at_bank", Number, 2, FIELD(acLostAtBank), NoBank - 1, nullptr},
-    {"power_lost_at_bank", Number, 2, FIELD(powerLostAtBank), NoBank - 1, nullptr},
-    {"corrupt_read_passes", PassList, 0, FIELD(corruptReadPasses), 0, nullptr},
-    {"corrupt_read_offset", Number, 4, FIELD(corruptReadOffset), FlashSizeLimit, nullptr},
-    {"fail_read_pass", Number, 2, FIELD(failReadPass), 0xFFFF, nullptr},
-    {"missing_functions", FunctionList, 0, FIELD(missingFunctions), 0, nullptr},
-    {"board_controller_busy_reads", Number, 1, FIELD(boardControllerBusyReads), 0xFF, nullptr},
-    {"board_controller_stuck", YesNo, 1, FIELD(boardControllerStuck), 1, nullptr},
-    {"board_controller_7f3b", Number, 1, FIELD(boardControllerLocation7F3B), 0xFF, nullptr},
-    {"cmos_upper_f1", Number, 1, FIELD(cmosUpperF1), 0xFF, nullptr},
-    {"clock", Clock, 0, FIELD(clock), 0, nullptr},
-    {"keys", Keys, 0, FIELD(keys), 0, nullptr},
+constexpr ProfileKey ProfileKeys[] = {
+    {"board_id", Number, FIELD(boardId), 0xFFFF, nullptr},
+    {"board_id_service", YesNo, FIELD(boardIdService), 1, nullptr},
+    {"cpu_mode", Choice, FIELD(cpuMode), CHOICES(CpuModeNames)},
+    {"cpu_vendor", Text, FIELD(cpuVendor), 0, nullptr},
+    {"apm", YesNo, FIELD(apm), 1, nullptr},
+    {"ac_line", Number, FIELD(acLine), 0xFF, nullptr},
+    {"regions", YesNo, FIELD(regionsService), 1, nullptr},
+    {"region1", Region, FIELD(regions[0]), 0, nullptr},
+    {"region2", Region, FIELD(regions[1]), 0, nullptr},
+    {"region3", Region, FIELD(regions[2]), 0, nullptr},
+    {"region4", Region, FIELD(regions[3]), 0, nullptr},
+    {"region2_compare", YesNo, FIELD(region2Compare), 1, nullptr},
+    {"mailbox", YesNo, FIELD(mailbox), 1, nullptr},
+    {"mailbox_address", Number, FIELD(mailboxAddress), 0xFFFFFFFF, nullptr},
+    {"mailbox_acceptance", Number, FIELD(mailboxAcceptance), 0xFFFF, nullptr},
+    {"flash_size", Number, FIELD(flashSize), FlashSizeLimit, nullptr},
+    {"flash_file", Text, FIELD(flashFile), 0, nullptr},
+    {"screen_dump", Text, FIELD(screenDump), 0, nullptr},
+    {"screen_dump_pages", YesNo, FIELD(screenDumpPages), 1, nullptr},
+    {"swap_file", Text, FIELD(swapFile), 0, nullptr},
+    {"swap_file_with", Text, FIELD(swapFileWith), 0, nullptr},
+    {"swap_file_open", Number, FIELD(swapFileOpen), 0xFF, nullptr},
+    {"setup_password", Text, FIELD(setupPassword), 0, nullptr},
+    {"password_refusal_status", Number, FIELD(passwordRefusalStatus), 0xFF, nullptr},
+    {"password_form", Choice, FIELD(passwordForm), CHOICES(PasswordFormNames)},
+    {"identity_header", YesNo, FIELD(identityHeader), 1, nullptr},
+    {"header_offset", Number, FIELD(headerOffset), FlashSizeLimit, nullptr},
+    {"identity_names", YesNo, FIELD(identityNames), 1, nullptr},
+    {"identity_first", Text, FIELD(identityFirst), 0, nullptr},
+    {"identity_second", Text, FIELD(identitySecond), 0, nullptr},
+    {"one_way_query", Choice, FIELD(oneWayQuery), CHOICES(OneWayQueryNames)},
+    {"cmos_reset", YesNo, FIELD(cmosReset), 1, nullptr},
+    {"power_control", Choice, FIELD(powerControl), CHOICES(PowerControlNames)},
+    {"dos_free_memory", Number, FIELD(dosFreeMemory), 0xA0000, nullptr},
+    {"fail_info_commands", Number, FIELD(failInfoCommands), 0xFFFF, nullptr},
+    {"fail_info_status", Number, FIELD(failInfoStatus), 0xFF, nullptr},
+    {"fail_write", FaultRules, FIELD(failWrites), 0, nullptr},
+    {"fail_buffer", FaultRule, FIELD(failBuffer), 0, nullptr},
+    {"lie_write", LieRule, FIELD(lieWrite), 0, nullptr},
+    {"fail_begin", YesNo, FIELD(failBegin), 1, nullptr},
+    {"fail_end", YesNo, FIELD(failEnd), 1, nullptr},
+    {"ac_lost_at_bank", Number, FIELD(acLostAtBank), NoBank - 1, nullptr},
+    {"power_lost_at_bank", Number, FIELD(powerLostAtBank), NoBank - 1, nullptr},
+    {"corrupt_read_passes", PassList, FIELD(corruptReadPasses), 0, nullptr},
+    {"corrupt_read_offset", Number, FIELD(corruptReadOffset), FlashSizeLimit, nullptr},
+    {"fail_read_pass", Number, FIELD(failReadPass), 0xFFFF, nullptr},
+    {"missing_functions", FunctionList, FIELD(missingFunctions), 0, nullptr},
+    {"board_controller_busy_reads", Number, FIELD(boardControllerBusyReads), 0xFF, nullptr},
+    {"board_controller_stuck", YesNo, FIELD(boardControllerStuck), 1, nullptr},
+    {"board_controller_7f3b", Number, FIELD(boardControllerLocation7F3B), 0xFF, nullptr},
+    {"cmos_upper_f1", Number, FIELD(cmosUpperF1), 0xFF, nullptr},
+    {"clock", Clock, FIELD(clock), 0, nullptr},
+    {"keys", Keys, FIELD(keys), 0, nullptr},
 };
 
+#undef CHOICES
 #undef FIELD
 
 enum : uint8_t { ProfileKeyCount = sizeof ProfileKeys / sizeof ProfileKeys[0] };
 
-void StoreNumber(uint8_t* field, uint8_t width, uint32_t value)
+// A Number's field is a whole integer its maximum fits in; a Choice's is one byte.
+constexpr bool FieldsHoldTheirValues()
 {
-    for (uint8_t i = 0; i < width; ++i) field[i] = uint8_t(value >> (8 * i));
+    for (const ProfileKey& key : ProfileKeys) {
+        if (key.kind == Number && key.width != 1 && key.width != 2 && key.width != 4) return false;
+        if (key.kind == Number && key.width < 4 && key.maximum >> (8 * key.width) != 0) return false;
+        if (key.kind == Choice && key.width != 1) return false;
+    }
+    return true;
+}
+static_assert(FieldsHoldTheirValues(), "each key's values fit its field");
+
+void StoreNumber(uint8_t* field, uint16_t width, uint32_t value)
+{
+    for (uint16_t i = 0; i < width; ++i) field[i] = uint8_t(value >> (8 * i));
 }
 
 // Numbers separated by blanks, at most `limit`, each at most `maximum`.
@@ -139,7 +162,7 @@ const char* AddFaultRule(Span value, MachineProfile& profile)
 // BANK flip|old [TIMES]
 const char* ApplyLieRule(Span value, LyingWrite& rule)
 {
-    static const char* const Modes[] = {"flip", "old"};  // by LieMode
+    static constexpr ChoiceName Modes[] = {{LieFlip, "flip"}, {LieOld, "old"}};
     const char* const usage = "expected BANK flip|old [TIMES]";
     Span words = Trim(value);
     uint32_t bank = 0, times = 0;
@@ -150,9 +173,9 @@ const char* ApplyLieRule(Span value, LyingWrite& rule)
     words = Trim(Span{mode.end, words.end});
     if (words.begin != words.end && (!ReadNumber(words, times) || times > 0xFFFF || words.begin != words.end))
         return usage;
-    for (uint8_t i = 0; i < 2; ++i) {
-        if (!Equals(mode, Modes[i])) continue;
-        rule = LyingWrite{uint16_t(bank), i, 1, uint16_t(times)};
+    for (const ChoiceName& known : Modes) {
+        if (!Equals(mode, known.name)) continue;
+        rule = LyingWrite{uint16_t(bank), known.value, 1, uint16_t(times)};
         return nullptr;
     }
     return usage;
@@ -213,8 +236,8 @@ const char* ApplyValue(const ProfileKey& key, Span value, MachineProfile& profil
     case Region: return ApplyRegion(value, *reinterpret_cast<ProfileRegion*>(field));
     case Choice:
         for (uint8_t i = 0; i <= key.maximum; ++i) {
-            if (Equals(value, key.choices[i])) {
-                *field = i;
+            if (Equals(value, key.choices[i].name)) {
+                *field = key.choices[i].value;
                 return nullptr;
             }
         }

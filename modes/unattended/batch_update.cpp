@@ -2,6 +2,7 @@
 #include "modes/unattended/batch_update.h"
 
 #include "base/console.h"
+#include "base/enum_table.h"
 #include "base/messages.h"
 #include "base/run_options.h"
 #include "base/run_outcome.h"
@@ -20,12 +21,15 @@ namespace {
 
 NumberedText BankText;
 
+constexpr EnumEntry<UpdatePass, MessageId> PassMessages[] = {
+    {PassUpdating, MsgUpdatingBank},
+    {PassBuffering, MsgBufferingBank},
+    {PassRecovering, MsgRecoveringBank},
+};
+static_assert(CoversInOrder(PassMessages, PassUpdating, PassRecovering), "a message for each pass, in its order");
+
 // The console shows the number of the 64 KB piece that holds the bank.
-void ShowBank(UpdatePass pass, uint16_t bank)
-{
-    static const MessageId Messages[] = {MsgUpdatingBank, MsgBufferingBank, MsgRecoveringBank};  // by UpdatePass
-    PrintNumbered(BankText, Messages[pass], int16_t(bank / 16));
-}
+void ShowBank(UpdatePass pass, uint16_t bank) { PrintNumbered(BankText, PassMessages[pass].value, int16_t(bank / 16)); }
 
 void ShowUpdateFailed() { PrintMessagesAs("\n%s\n", MsgUpdateFailed); }
 void ShowLineEnd() { PrintText("\n"); }
@@ -111,23 +115,28 @@ bool LoadImageOnConsole()
     return false;
 }
 
-// In this order, each traced at its own point from TraceAcPowerChecked on; each says on the console
-// why it stops the update.
-bool (*const UpdateChecks[])() = {
-    RefuseUnlessOnAcPower,     EnsureSetupPasswordOnConsole, CheckImageFileOnConsole,
-    CheckUpgradePathOnConsole, LoadImageOnConsole,
+// Each check says on the console why it stops the update, and is traced at its own point.
+struct UpdateCheck {
+    TracePoint point;
+    bool (*passes)();
 };
-static_assert(TraceAcPowerChecked + sizeof UpdateChecks / sizeof *UpdateChecks == TraceImageLoadChecked + 1,
-              "one trace point for each check");
+
+// Run in this order, which is the order of their trace points.
+constexpr UpdateCheck UpdateChecks[] = {
+    {TraceAcPowerChecked, RefuseUnlessOnAcPower},     {TracePasswordChecked, EnsureSetupPasswordOnConsole},
+    {TraceImageFileChecked, CheckImageFileOnConsole}, {TraceUpgradePathChecked, CheckUpgradePathOnConsole},
+    {TraceImageLoadChecked, LoadImageOnConsole},
+};
+static_assert(CoversInOrder(UpdateChecks, &UpdateCheck::point, TraceAcPowerChecked, TraceImageLoadChecked),
+              "a check for each trace point of the checks, in their order");
 
 }  // namespace
 
 bool PassUpdateChecks()
 {
-    uint8_t point = TraceAcPowerChecked;
-    for (bool (*passes)() : UpdateChecks) {
-        const bool passed = passes();
-        Trace(TracePoint(point++), passed);
+    for (const UpdateCheck& check : UpdateChecks) {
+        const bool passed = check.passes();
+        Trace(check.point, passed);
         if (!passed) return false;
     }
     return true;

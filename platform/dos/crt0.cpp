@@ -1,4 +1,5 @@
-// Program entry: own stack, memory block shrunk to the program, .bss cleared, constructors run, then QuorinMain.
+// Program entry: own stack, memory block shrunk to the program, load-only code moved to its place,
+// .bss cleared, constructors run, then QuorinMain.
 #include "platform/platform.h"
 
 #include <stddef.h>
@@ -7,13 +8,19 @@ extern "C" {
 // Placed by quorin.ld.
 extern char __bss_start[];
 extern char __bss_end[];
+extern char __load_image[];
+extern char __load_start[];
+extern char __load_end[];
 extern void (*__init_array_start[])();
 extern void (*__init_array_end[])();
 
 void* memset(void* destination, int value, size_t count);
+void* memmove(void* destination, const void* source, size_t count);
 
 [[noreturn]] void StartRuntime()
 {
+    // The file holds the load-only part where .bss begins; it runs after .bss.
+    memmove(__load_start, __load_image, size_t(__load_end - __load_start));
     memset(__bss_start, 0, size_t(__bss_end - __bss_start));
     for (void (**constructor)() = __init_array_start; constructor != __init_array_end; ++constructor) (*constructor)();
     QuorinMain();

@@ -22,9 +22,20 @@ enum : uint8_t {
     FreeBlock = 0x49,
     SetPsp = 0x50,
     GetPsp = 0x51,
+    AllocationStrategy = 0x58,
 };
 
-enum : uint8_t { AccessWrite = 0x01, SeekFromEnd = 0x02, StandardHandles = 5 };
+enum : uint8_t { AccessWrite = 0x01, SeekFromEnd = 0x02, StandardHandles = 5, GetStrategy = 0, SetStrategy = 1 };
+enum : uint16_t { LastFit = 2 };
+
+void SetAllocationStrategy(uint16_t strategy)
+{
+    Registers regs{};
+    regs.a.h = AllocationStrategy;
+    regs.a.l = SetStrategy;
+    regs.b.x = strategy;
+    CallInterrupt(DosVector, regs);
+}
 
 }  // namespace
 
@@ -110,6 +121,19 @@ void DosCurrentFolder(char (&path)[80])
     while (path[end] != '\0') ++end;
     if (end > 3) path[end++] = '\\';
     path[end] = '\0';
+}
+
+uint16_t DosAllocateHigh(uint32_t bytes)
+{
+    Registers regs{};
+    regs.a.h = AllocationStrategy;
+    regs.a.l = GetStrategy;
+    CallInterrupt(DosVector, regs);
+    const uint16_t strategy = regs.a.x;
+    SetAllocationStrategy(LastFit);
+    const uint16_t segment = DosAllocate(bytes);
+    SetAllocationStrategy(strategy);
+    return segment;
 }
 
 void DosStayResident(uint16_t paragraphs)

@@ -20,5 +20,10 @@ uint32_t DosInDosFlag();
 // "C:\DIR\" for the current drive and folder, so files keep their place whatever the folder later.
 void DosCurrentFolder(char (&path)[80]);
 
+// A block of conventional memory at the top (DOS's last fit), or 0: what a resident program gives
+// back when it stays resident then joins the free memory above it, instead of leaving a hole below the
+// block. DOS's own strategy is put back.
+uint16_t DosAllocateHigh(uint32_t bytes);
+
 // Gives back the environment block and the standard handles, then ends keeping `paragraphs`.
 [[noreturn]] void DosStayResident(uint16_t paragraphs);

@@ -1,4 +1,6 @@
-# Prints the size of a linked DOS program and what is left of its 64 KB segment (PSP, code, data, .bss, stack).
+# Prints the size of a linked DOS program against its 64 KB segment (PSP, code, data, .bss, stack):
+# total, fixed (all but the stack) and free, and for a resident program what it keeps. The line also
+# goes to SIZE_FILE, where scripts/bench reads it.
 file(SIZE "${BINARY}" fileBytes)
 execute_process(COMMAND "${NM}" "${ELF}" OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
 
@@ -11,9 +13,24 @@ function(symbol_value name result)
     set(${result} ${value} PARENT_SCOPE)
 endfunction()
 
-symbol_value(__stack_top segmentBytes)
+symbol_value(__stack_top totalBytes)
 symbol_value(STACK_SIZE stackBytes)
-math(EXPR leftBytes "65536 - ${segmentBytes}")
+symbol_value(SEGMENT_FREE budgetBytes)
+symbol_value(__bss_start bssStart)
+symbol_value(__bss_end bssEnd)
+math(EXPR fixedBytes "${totalBytes} - ${stackBytes}")
+math(EXPR freeBytes "65536 - ${totalBytes}")
+math(EXPR bssBytes "${bssEnd} - ${bssStart}")
 get_filename_component(name "${BINARY}" NAME)
-message(STATUS "${name}: ${fileBytes} bytes; in memory ${segmentBytes} bytes with PSP, .bss and a ${stackBytes}-byte "
-               "stack (its DOS block); ${leftBytes} bytes of the 64 KB segment left")
+string(CONCAT line "${name}: ${fileBytes}-byte file, .bss ${bssBytes}; of its 64 KB segment: total ${totalBytes} / fixed ${fixedBytes} "
+         "(all but the ${stackBytes}-byte stack) / free ${freeBytes} (at least ${budgetBytes})")
+if(RESIDENT)
+    symbol_value(__resident_paragraphs residentParagraphs)
+    symbol_value(__load_start loadStart)
+    symbol_value(__load_end loadEnd)
+    math(EXPR residentBytes "${residentParagraphs} * 16")
+    math(EXPR loadBytes "${loadEnd} - ${loadStart}")
+    string(APPEND line "; stays resident in ${residentBytes} of it (its ${loadBytes} load-only bytes and the stack go back to DOS)")
+endif()
+message(STATUS "${line}")
+file(WRITE "${SIZE_FILE}" "${line}\n")

@@ -28,7 +28,16 @@ struct Case {
     const char* line;  // after "name: "
 };
 
-std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.name; }
+// "dword at 01600000" is named DwordAt01600000.
+void PrintTo(const Case& c, std::ostream* out)
+{
+    bool wordStart = true;
+    for (const char* letter = c.name; *letter != '\0'; ++letter) {
+        const bool alphanumeric = std::isalnum(static_cast<unsigned char>(*letter)) != 0;
+        if (alphanumeric) *out << (wordStart ? char(std::toupper(static_cast<unsigned char>(*letter))) : *letter);
+        wordStart = !alphanumeric;
+    }
+}
 
 // In the order the harness runs them. The values are worked out from what each case writes, not taken
 // from a run.
@@ -172,19 +181,6 @@ TEST_P(BochsCase, PrintsWhatTheMachineDid)
     EXPECT_LE(count, MostTicks);
 }
 
-// "dword at 01600000" becomes DwordAt01600000.
-std::string TestName(const testing::TestParamInfo<Case>& info)
-{
-    std::string name;
-    bool wordStart = true;
-    for (const char* c = info.param.name; *c != '\0'; ++c) {
-        const bool alphanumeric = std::isalnum(static_cast<unsigned char>(*c)) != 0;
-        if (alphanumeric) name += wordStart ? char(std::toupper(static_cast<unsigned char>(*c))) : *c;
-        wordStart = !alphanumeric;
-    }
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Harness, BochsCase, testing::ValuesIn(Cases), TestName);
+INSTANTIATE_TEST_SUITE_P(Harness, BochsCase, testing::ValuesIn(Cases), testing::PrintToStringParamName());
 
 }  // namespace

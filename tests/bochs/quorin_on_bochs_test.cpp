@@ -228,6 +228,6 @@ TEST_P(QuorinOnBochs, UpdatesAsTheHostBuildDoes)
 
 INSTANTIATE_TEST_SUITE_P(Bochs, QuorinOnBochs,
                          testing::Values(BochsCase{"BlockPath", {}}, BochsCase{"MailboxPath", {"mailbox = yes"}}),
-                         [](const testing::TestParamInfo<BochsCase>& info) { return info.param.name; });
+                         testing::PrintToStringParamName());
 
 }  // namespace

@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "FWSIM: too little memory for the flash stores (memsize=63)\r\n", 1},
         LoadCase{"NoFrameBufferForTheHeader", "flash_size = 0x20000\r\n", {}, {"[dosbox]", "machine=vgaonly"},
                  "FWSIM: no memory below 4 GB for the running header (machine=svga_s3)\r\n", 1}),
-    [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
+    testing::PrintToStringParamName());
 // clang-format on
 
 TEST(Simulator, CreatesAMissingFlashFileErased)

@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"fault", {"int16 10 -> none", "fault: the program waits for a key and the key script has none left"},
                  "fault: ", -1},
         StopCase{"hang", {}, "flash write 0001D000", -1}),
-    [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.road); });
+    testing::PrintToStringParamName());
 // clang-format on
 
 }  // namespace

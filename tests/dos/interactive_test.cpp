@@ -141,6 +141,6 @@ INSTANTIATE_TEST_SUITE_P(
                        m.running.trailer = 0x01;
                        m.image->marker = {MarkerPlace::At8000, 1};
                    }}),
-    [](const testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
+    testing::PrintToStringParamName());
 
 }  // namespace

@@ -85,18 +85,14 @@ struct ProbeCase {
     int exitCode;
 };
 
-// Names the case by its command line in test listings.
-void PrintTo(const ProbeCase& c, std::ostream* out)
-{
-    *out << "PROBE.COM ";
-    for (char ch : c.arguments.substr(0, 40)) *out << (ch == '\t' ? std::string("\\t") : std::string(1, ch));
-}
+void PrintTo(const ProbeCase& c, std::ostream* out) { *out << c.name; }
 
 class ProbeTest : public testing::TestWithParam<ProbeCase> {};
 
 TEST_P(ProbeTest, PrintsWhatTheBindingDid)
 {
     const ProbeCase& c = GetParam();
+    SCOPED_TRACE("PROBE.COM " + c.arguments);
     DosboxResult result = RunProbe(c.arguments, c.config);
     ASSERT_FALSE(result.timedOut) << result.log;
     EXPECT_EQ(result.output, c.output) << result.log;
@@ -162,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                   3},
         ProbeCase{"ExitFromAnAtExitRoutineRunsTheRestOnce", "reenter 5", {},
                   Lines({"EXIT 5", "ATEXIT second", "ATEXIT exits with 9", "ATEXIT first"}), 9}),
-    [](const testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
+    testing::PrintToStringParamName());
 // clang-format on
 
 TEST(DosboxRun, KillsAProgramThatNeverEnds)

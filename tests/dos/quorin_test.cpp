@@ -23,14 +23,14 @@ struct QuorinCase {
     int exitCode;
 };
 
-// Names the case by its command line in test listings.
-void PrintTo(const QuorinCase& c, std::ostream* out) { *out << "QUORIN.COM " << c.arguments; }
+void PrintTo(const QuorinCase& c, std::ostream* out) { *out << c.name; }
 
 class QuorinTest : public testing::TestWithParam<QuorinCase> {};
 
 TEST_P(QuorinTest, StartsUpOnDosbox)
 {
     const QuorinCase& c = GetParam();
+    SCOPED_TRACE("QUORIN.COM " + c.arguments);
     DosboxResult result = RunQuorin(c.arguments);
     ASSERT_FALSE(result.timedOut) << result.log;
     EXPECT_EQ(result.output, c.output) << result.log;
@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(QuorinCase{"UnknownSwitchShowsUsage", "/uz", UsageText, 1},
                     QuorinCase{"UnknownBoardIsRefused", "", NewerMachines, 1},
                     QuorinCase{"ParsingComesBeforeTheBoard", "/q", UsageText, 1}),
-    [](const testing::TestParamInfo<QuorinCase>& info) { return std::string(info.param.name); });
+    testing::PrintToStringParamName());
 // clang-format on
 
 }  // namespace

@@ -22,13 +22,14 @@ struct RecordCase {
     std::string record;  // the record after the date and time; "" when it cannot be written
 };
 
-void PrintTo(const RecordCase& c, std::ostream* out) { *out << c.name << ": QUORIN.COM " << c.arguments; }
+void PrintTo(const RecordCase& c, std::ostream* out) { *out << c.name; }
 
 class DosRunRecord : public testing::TestWithParam<RecordCase> {};
 
 TEST_P(DosRunRecord, MatchesTheHostBuild)
 {
     const RecordCase& c = GetParam();
+    SCOPED_TRACE("QUORIN.COM " + c.arguments);
     UpdateMachine machine;
     c.setUp(machine);
     UpdateMachine hostMachine = machine;
@@ -91,7 +92,6 @@ const RecordCase RecordCases[] = {
     {"Unwritable", [](UpdateMachine&) {}, "/U", "", "NOWHERE/RUN.LOG", "NOWHERE\\RUN.LOG", ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Dosbox, DosRunRecord, testing::ValuesIn(RecordCases),
-                         [](const testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Dosbox, DosRunRecord, testing::ValuesIn(RecordCases), testing::PrintToStringParamName());
 
 }  // namespace

@@ -27,7 +27,7 @@ struct DosCase {
     FlashEnd flash;
 };
 
-void PrintTo(const DosCase& c, std::ostream* out) { *out << c.name << ": QUORIN.COM " << c.arguments; }
+void PrintTo(const DosCase& c, std::ostream* out) { *out << c.name; }
 
 // The microcode file every /M case writes: 128 KB, two pieces.
 const std::vector<uint8_t> Microcode = MicrocodeFile(0x20000, 3);
@@ -53,6 +53,7 @@ class DosUpdate : public testing::TestWithParam<DosCase> {};
 TEST_P(DosUpdate, MatchesTheHostBuild)
 {
     const DosCase& c = GetParam();
+    SCOPED_TRACE("QUORIN.COM " + c.arguments);
     UpdateMachine machine;
     c.setUp(machine);
     UpdateMachine hostMachine = machine;
@@ -247,6 +248,6 @@ INSTANTIATE_TEST_SUITE_P(
                 "Error: failed to recover original BIOS\r\nDo not power off: run the update again", FlashEnd::AsHost},
         DosCase{"PowerLostMidWrite", [](UpdateMachine& m) { m.profile = {"power_lost_at_bank = 12"}; }, "/U", "", -1,
                 "lost", "\rUpdating bank 0", FlashEnd::AsHost}),
-    [](const testing::TestParamInfo<DosCase>& info) { return std::string(info.param.name); });
+    testing::PrintToStringParamName());
 
 }  // namespace

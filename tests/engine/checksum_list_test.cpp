@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  false},
         ListCase{"AnEmptyList", Nothing, [](const std::vector<uint8_t>&) { return std::string(); }, false}),
-    [](const testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
+    testing::PrintToStringParamName());
 // clang-format on
 
 // MCU.BIN for /M is held to its line the same way, before its area is saved or written.

@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"CutOffAfterTheHeader", "", CutOffPasswordFile(6, 41), InvalidInFile, 1},
         FileCase{"CutOffInsideTheCharacters", "", CutOffPasswordFile(6, 46), InvalidInFile, 1},
         FileCase{"EndsWithItsLastCharacter", "", CutOffPasswordFile(6, 47), Programmed, 0}),
-    [](const testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
+    testing::PrintToStringParamName());
 // clang-format on
 
 // The mailbox firmware takes the password with every bank: 2 bytes per character after the header.
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                    Ask + std::string(33, '*') + "\r\n" + Ask + "***\r\n" + Programmed, 0},
         PromptCase{"ThreeRefusals", "\"x\" Enter \"y\" Enter \"z\" Enter",
                    Ask + "*\r\n" + Ask + "*\r\n" + Ask + "*\r\n", 1}),
-    [](const testing::TestParamInfo<PromptCase>& info) { return std::string(info.param.name); });
+    testing::PrintToStringParamName());
 // clang-format on
 
 TEST(ConsolePrompt, MachineWithoutPasswordIsNotAsked)

@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                       m.profile = {"keys = F10 Esc"};
                   },
                   Reading + KeyWarning + OneWayWarning, 1}),
-    [](const testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
+    testing::PrintToStringParamName());
 
 INSTANTIATE_TEST_SUITE_P(
     Accepted, UpdateCheck,
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                       m.profile = {"identity_header = no", "identity_second = 68ABC 1.00", "region4 = 0x18000 0x4000"};
                   },
                   Reading + BankLines("Updating bank", 32) + SuccessText("68ABC.BIN", ""), 0}),
-    [](const testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
+    testing::PrintToStringParamName());
 
 // Running BIOS and image both at or after the threshold version: every write, and only a write,
 // follows the pre-step call.

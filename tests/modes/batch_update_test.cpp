@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SkippedCase{"Region3", {"region3 = 0x14000 0x1000", "corrupt_read_offset = 0x14000"}},
                     SkippedCase{"Region4", {"region4 = 0x14000 0x1000", "corrupt_read_offset = 0x14000"}},
                     SkippedCase{"RegionsUnknown", {"regions = no", "corrupt_read_offset = 0x14000"}}),
-    [](const testing::TestParamInfo<SkippedCase>& info) { return std::string(info.param.name); });
+    testing::PrintToStringParamName());
 // clang-format on
 
 // 132 KB of flash: the last 64 KB piece is 4 KB long. The saved copy and the read-back must cover
@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
                        Banks(4) + UpdateFailed + Banks(4) + UpdateFailed + Banks(4) + UpdateFailed + Recovery(SmallBanks) +
                            Restored,
                        1, false, true}),
-    [](const testing::TestParamInfo<WriteFaultCase>& info) { return std::string(info.param.name); });
+    testing::PrintToStringParamName());
 // clang-format on
 
 // Refused as older after bank 2 was programmed, and bank 2 will not go back: the same image would

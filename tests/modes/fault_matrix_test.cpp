@@ -228,7 +228,7 @@ TEST_P(WriteFaultMatrix, EveryBankKeepsThePromise)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cells, WriteFaultMatrix, testing::ValuesIn(WriteFaultCells()),
-                         [](const testing::TestParamInfo<WriteFaultCell>& info) { return CellName(info.param); });
+                         testing::PrintToStringParamName());
 
 // Bad reads: of the saved copy (passes 1 and 2), of the read-backs (3 on), and reads that fail.
 struct ReadFaultCell {
@@ -259,8 +259,7 @@ INSTANTIATE_TEST_SUITE_P(Roads, ReadFaultMatrix,
                                          ReadFaultCell{&RoadNamed("Mailbox")}, ReadFaultCell{&RoadNamed("FullScreen")},
                                          ReadFaultCell{&RoadNamed("FullScreenMailbox")},
                                          ReadFaultCell{&RoadNamed("FullScreenPowerCycle")},
-                                         ReadFaultCell{&RoadNamed("FullScreenMailboxPowerOff")}),
-                         [](const testing::TestParamInfo<ReadFaultCell>& info) { return std::string(info.param.road->name); });
+                                         ReadFaultCell{&RoadNamed("FullScreenMailboxPowerOff")}), testing::PrintToStringParamName());
 // clang-format on
 
 // Writes that answer success while the flash keeps other bytes. Only a read-back can see them, and
@@ -302,8 +301,7 @@ TEST_P(LyingWriteMatrix, EveryComparedBankKeepsThePromise)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cells, LyingWriteMatrix, testing::ValuesIn(LieCells()),
-                         [](const testing::TestParamInfo<LieCell>& info) { return LieName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Cells, LyingWriteMatrix, testing::ValuesIn(LieCells()), testing::PrintToStringParamName());
 
 // Several failing banks, and a bank that programs during the update but not during the recovery:
 // then nothing can make the flash whole, and the run must say so without switching the machine off.
@@ -343,7 +341,7 @@ INSTANTIATE_TEST_SUITE_P(
         ManyFaultsCase{"AcLostEarly", {"ac_lost_at_bank = 2"}},
         ManyFaultsCase{"AcLostLate", {"ac_lost_at_bank = 30"}},
         ManyFaultsCase{"AcLostThenABadBank", {"ac_lost_at_bank = 2", "fail_write = 25 0x86"}}),
-    [](const testing::TestParamInfo<ManyFaultsCase>& info) { return std::string(info.param.name); });
+    testing::PrintToStringParamName());
 // clang-format on
 
 // A one-way image whose update fails: the flash comes back as the original with the image's marker.

@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         SwapCase{"Cut", [] { return BuildImage(With([](ImageSpec& s) { s.fileLength = 0x1F800; })); },
                  "Error in file content read from disk.\r\nPlease try recreating file or disk.",
                  "Error in file content read from disk."}),
-    [](const testing::TestParamInfo<SwapCase>& info) { return std::string(info.param.name); });
+    testing::PrintToStringParamName());
 // clang-format on
 
 // The same file read again: the check's and the load's header agree, and the update goes on.

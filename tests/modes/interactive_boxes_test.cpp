@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         BoxCase{"mailbox_second_pass_failed",
                 [](UpdateMachine& m) { m.profile.insert(m.profile.end(), {"mailbox = yes", "fail_write = 5 0x86"}); },
                 "Enter F10", "Original BIOS restored"}),
-    [](const testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
+    testing::PrintToStringParamName());
 // clang-format on
 
 }  // namespace

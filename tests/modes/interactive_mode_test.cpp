@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, MenuKeys,
                                          KeyCase{"GreyDownLikeDown", "GreyDown", 5},
                                          KeyCase{"LeftAndRightStayOnTheOneMenu", "Down Right", 3},
                                          KeyCase{"LeftToo", "GreyDown Left", 3}),
-                         [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+                         testing::PrintToStringParamName());
 
 TEST(InteractiveMode, ALetterNeitherActsNorRedraws)
 {

@@ -92,8 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                         m.running.trailer = 0x01;
                         m.image->marker = {MarkerPlace::At8000, 1};
                     },
-                    "WARNING: After installing this BIOS version onto the system,", "Enter F10 F10"}),
-    [](const testing::TestParamInfo<WarningCase>& info) { return std::string(info.param.name); });
+                    "WARNING: After installing this BIOS version onto the system,", "Enter F10 F10"}), testing::PrintToStringParamName());
 // clang-format on
 
 // While the mailbox buffers the image, the progress box says so, without a percentage: the warning
@@ -222,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "Replace the current BIOS ?"},
         // From the menu: Enter on Update, then F10 at the confirmation, all typed while Help was up.
         TypedAheadCase{"Menu", [](UpdateMachine& m) { Amd(m); }, "F1 Enter+Enter+F10 Esc", "Update system BIOS"}),
-    [](const testing::TestParamInfo<TypedAheadCase>& info) { return std::string(info.param.name); });
+    testing::PrintToStringParamName());
 // clang-format on
 
 // Every update starts its box with its own first line: not the recovery's or the buffering pass's
@@ -267,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "Enter F10 \"x\" Enter F10 \"x\" Esc", "Restoring the original BIOS..."},
         NextUpdateCase{"AfterMailboxBufferingFailed", {"cpu_vendor = AuthenticAMD", "mailbox = yes", "fail_buffer = 5 0x86"},
                        "Enter F10 \"x\" Enter F10 \"x\" Esc", "Buffering system BIOS..."}),
-    [](const testing::TestParamInfo<NextUpdateCase>& info) { return std::string(info.param.name); });
+    testing::PrintToStringParamName());
 // clang-format on
 
 }  // namespace

@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "Reading New MicroCode...\r\n" + Attempts(3) +
                           "\r\n\rRecovering original bank 0\rRecovering original bank 1\r\nOriginal Microcode restored\r\n",
                       1, 0}),
-    [](const testing::TestParamInfo<MicrocodeCase>& info) { return std::string(info.param.name); });
+    testing::PrintToStringParamName());
 // clang-format on
 
 // A flash that ends inside the area would take the first piece and refuse the second.

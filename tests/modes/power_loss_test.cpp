@@ -18,6 +18,8 @@ struct LossRoad {
     std::vector<std::string> profile;
 };
 
+void PrintTo(const LossRoad& road, std::ostream* out) { *out << road.name; }
+
 class PowerLoss : public testing::TestWithParam<LossRoad> {};
 
 // At every bank: the banks before it new, it erased, the rest old. The next /U on that flash starts,
@@ -53,6 +55,6 @@ TEST_P(PowerLoss, TheNextRunUpdatesUnlessTheHeaderBankWasLost)
 
 INSTANTIATE_TEST_SUITE_P(Roads, PowerLoss,
                          testing::Values(LossRoad{"Block", {}}, LossRoad{"Mailbox", {"mailbox = yes"}}),
-                         [](const testing::TestParamInfo<LossRoad>& info) { return std::string(info.param.name); });
+                         testing::PrintToStringParamName());
 
 }  // namespace

@@ -205,13 +205,14 @@ TEST_P(RunRecord, OneLineAtTheEndAndOtherwiseTheSameRun)
     EXPECT_EQ(calls, LogLines(without.run, {"int", "flash", "exit", "power", "wait"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Outcomes, RunRecord, testing::ValuesIn(RecordCases),
-                         [](const testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Outcomes, RunRecord, testing::ValuesIn(RecordCases), testing::PrintToStringParamName());
 
 struct UnwritableCase {
     const char* name;
     std::string recordFile;
 };
+
+void PrintTo(const UnwritableCase& c, std::ostream* out) { *out << c.name; }
 
 class UnwritableRecord : public testing::TestWithParam<UnwritableCase> {};
 
@@ -243,9 +244,7 @@ INSTANTIATE_TEST_SUITE_P(Names, UnwritableRecord,
                          testing::Values(UnwritableCase{"MissingFolder", "NOWHERE/RUN.LOG"},
                                          UnwritableCase{"FullDisk", "/dev/full"},
                                          UnwritableCase{"NameTooLong", std::string(80, 'A')}),
-                         [](const testing::TestParamInfo<UnwritableCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 TEST(RunRecordFile, EachRunAppendsItsLine)
 {

@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"FailedUpdateStillResets", {"ac_line = 0"}, {"/u", "/x"}, NotOnAc, 1, true},
         // A successful update whose reset failed is not a full success for the script either.
         ExitCase{"UpdateThenRefusedReset", {"cmos_reset = no"}, {"/u", "/x"}, Programmed + ResetFailed, 1, false}),
-    [](const testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
+    testing::PrintToStringParamName());
 
 TEST(PowerDown, SuccessfulUpdateUnderPowerOffSwitchesOffTwoSecondsAfterTheLastLine)
 {
@@ -132,7 +132,7 @@ TEST_P(PowerNotCut, ProgramWaitsForever)
 INSTANTIATE_TEST_SUITE_P(Cases, PowerNotCut,
                          testing::Values(RefusedPowerCase{"Refused", "refused", "Please power off the machine\r\n"},
                                          RefusedPowerCase{"Ignored", "ignored", ""}),
-                         [](const testing::TestParamInfo<RefusedPowerCase>& info) { return std::string(info.param.name); });
+                         testing::PrintToStringParamName());
 // clang-format on
 
 // Refusals before the flash begin call end with status 1 but without the alarm.

@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     FlashHolds::Neither},
         VerdictCase{"Erased", [] { return std::vector<uint8_t>(FlashBytes, 0xFF); }, FlashHolds::Neither}),
-    [](const testing::TestParamInfo<VerdictCase>& info) { return std::string(info.param.name); });
+    testing::PrintToStringParamName());
 // clang-format on
 
 TEST(FlashVerdict, OnlyAnImageOfTheFlashsSizeAndTheOneItHoldsIsNamed)

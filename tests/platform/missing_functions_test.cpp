@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         MissingCase{"NoCmosReset", "0xE841", {"/x"}, "Error resetting CMOS/ECMOS\r\n", true, 1, false},
         // Nobody switches the machine off: the user is asked to.
         MissingCase{"NoPowerCycle", "0xE826", {"/u", "/c"}, Programmed + "Please power off the machine\r\n", false, 0, true}),
-    [](const testing::TestParamInfo<MissingCase>& info) { return std::string(info.param.name); });
+    testing::PrintToStringParamName());
 // clang-format on
 
 }  // namespace

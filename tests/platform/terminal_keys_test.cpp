@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Bar", "|", false, 1, 0x2B7C}, KeyCase{"CtrlA", "\x01", false, 1, 0x1E01},
         KeyCase{"OneKeyOfSeveral", "ab", false, 1, 0x1E61}, KeyCase{"Utf8CharacterDropped", "\xC3\xA9", false, 2, 0},
         KeyCase{"HalfAUtf8CharacterWaits", "\xC3", false, 0, 0}),
-    [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+    testing::PrintToStringParamName());
 
 // A character typed on the terminal is the key a profile's quoted text types, punctuation too: a
 // password such as "p@ss" can be scripted.

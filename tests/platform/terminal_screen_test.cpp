@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
         ColourCase{"GreyOnMagenta24Bit", 0x57, true, Colours24Bit, "\x1B[0;38;2;170;170;170;48;2;170;0;170m"},
         ColourCase{"DarkGreyOnCyan16", 0x38, true, Colours16, "\x1B[0;90;46m"},
         ColourCase{"YellowOnGreen256", 0x2E, true, Colours256, "\x1B[0;38;5;227;48;5;34m"}),
-    [](const testing::TestParamInfo<ColourCase>& info) { return std::string(info.param.name); });
+    testing::PrintToStringParamName());
 
 TEST(TerminalScreen, TheCursorWhereTheProgramPutItShownOnlyWhenVisible)
 {

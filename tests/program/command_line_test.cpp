@@ -31,7 +31,23 @@ std::string Describe(const std::vector<std::string>& arguments)
     return text;
 }
 
-void PrintTo(const ParseCase& c, std::ostream* out) { *out << Describe(c.arguments); }
+// A name from the arguments themselves: {"/p", "pw.bin"} is Slashp_pwDotbin.
+void PrintTo(const ParseCase& c, std::ostream* out)
+{
+    if (c.arguments.empty()) *out << "NoArguments";
+    for (size_t i = 0; i < c.arguments.size(); ++i) {
+        if (i > 0) *out << '_';
+        for (char letter : c.arguments[i]) {
+            switch (letter) {
+            case '/': *out << "Slash"; break;
+            case '-': *out << "Dash"; break;
+            case '!': *out << "Bang"; break;
+            case '.': *out << "Dot"; break;
+            default: *out << letter; break;
+            }
+        }
+    }
+}
 
 constexpr uint16_t None = RunModeNone, Update = RunModeUpdate, Cmos = RunModeCmosResetOnly,
                    Microcode = RunModeMicrocode;
@@ -86,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{{"/uz"}, false},
         ParseCase{{"/q"}, false},
         ParseCase{{"/u", "/p"}, false},
-        ParseCase{{"/p", "ABCDEFGHI.BIN"}, false}));
+        ParseCase{{"/p", "ABCDEFGHI.BIN"}, false}),
+    testing::PrintToStringParamName());
 // clang-format on
 
 }  // namespace

@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"FlashLargerThanAWorkArea", {"flash_size = 0x301000", "mailbox = yes"}, {"/u"},
                     Message(NewerMachines), true, true, {"alloc 65536 2000", "alloc 111 3000", "alloc 17 3007"},
                     {"free 2000", "free 3000", "free 3007"}, true}),
-    [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+    testing::PrintToStringParamName());
 // clang-format on
 
 struct PassingCase {
@@ -162,6 +162,6 @@ INSTANTIATE_TEST_SUITE_P(
                     PassingCase{"FlashAsLargeAsAWorkArea", {"flash_size = 0x300000"}},
                     PassingCase{"NoApmNoRegionsNoMailbox", {"apm = no", "regions = no", "mailbox = no"}},
                     PassingCase{"ControllerThatNeverGetsReady", {"board_id = 0x0419", "board_controller_stuck = yes"}}),
-    [](const testing::TestParamInfo<PassingCase>& info) { return std::string(info.param.name); });
+    testing::PrintToStringParamName());
 
 }  // namespace

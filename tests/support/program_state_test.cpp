@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "engine/platform_query.h"
 #include "platform/host/virtual_notebook.h"
 #include "tests/support/notebook.h"
+#include "tests/support/program_symbols.h"
 #include "tui/boxes.h"
 #include "tui/dialog.h"
 #include "tui/layout.h"
@@ -20,15 +22,16 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-TEST(RestoreCatalogueTexts, PutsBackWhatTheProgramWritesInPlace)
+TEST(RestoreLoadedState, PutsBackTheTextsTheProgramWritesInPlace)
 {
     const ProgramStateGuard guard;
     FillVersionSlot(MsgIncompatibleVersion, "10.05");
     FillVersionSlot(MsgUpdateFirst, "F.1");
     SetProgressPercent(WritableMessageText(MsgProgressPercent), 100);
-    EXPECT_EQ(StateChangedSinceLoad(), (Names{"message 27", "message 41", "message 42"}));
+    EXPECT_EQ(StateChangedSinceLoad(),
+              (Names{"IncompatibleVersionText", "ProgressPercentText", "UpdateFirstText", "VersionSlots"}));
 
-    RestoreCatalogueTexts();
+    RestoreLoadedState();
     EXPECT_EQ(StateChangedSinceLoad(), Names{});
     // The placeholder is where it was: the next fill replaces it, not the fill before.
     FillVersionSlot(MsgIncompatibleVersion, "F.14");
@@ -44,7 +47,7 @@ TEST(RestoreLoadedState, PutsBackEveryChangeTheCheckNames)
     BoardId = 0x0412;
     ProgressBox.items[ProgressDetailLine].flags |= LineHidden;
     SetStatusText("68ABC.BIN");
-    EXPECT_EQ(StateChangedSinceLoad(), (Names{"RunOptions", "BoardId", "ProgressBox lines"}));
+    EXPECT_EQ(StateChangedSinceLoad(), (Names{"BoardId", "ProgressLines", "RunOptions", "StatusOverride"}));
 
     RestoreLoadedState();
     EXPECT_EQ(StateChangedSinceLoad(), Names{});
@@ -55,6 +58,20 @@ TEST(RestoreLoadedState, PutsBackEveryChangeTheCheckNames)
     std::string shown;
     for (uint8_t column = 1; column <= 18; ++column) shown += char(Notebook().Video().CharacterAt(0, 24, column));
     EXPECT_EQ(shown, "Update system BIOS") << "no status override left";
+}
+
+// The guard takes its variables from the program's objects, so none is left out by hand: these were
+// once missed by a list kept in this folder.
+TEST(ProgramVariables, HoldEveryVariableOfTheProgramAndNoneOfTheTests)
+{
+    std::vector<std::string> names;
+    for (const ProgramVariable& variable : ProgramVariables()) names.push_back(variable.name);
+    for (const char* expected : {"FileDamagedBox", "PasswordPartSum", "BlockImage", "BankText", "Progress",
+                                 "RunOptions", "RunOutcomeState", "TraceListener"})
+        EXPECT_EQ(std::count(names.begin(), names.end(), expected), 1) << expected;
+    // Read-only once loaded, and the virtual notebook's or the tests' own: not the program's state.
+    for (const char* absent : {"MessageCatalogue", "UpdateChecks", "Loaded"})
+        EXPECT_EQ(std::count(names.begin(), names.end(), absent), 0) << absent;
 }
 
 }  // namespace

@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                         m.files = {{"PW.BIN", PasswordFileWithHeader("secret")}};
                     },
                     Updates, Upgrade, "BIOS image was updated from 68ABC.BIN (F.20)"}),
-    [](const testing::TestParamInfo<InspectCase>& info) { return std::string(info.param.name); });
+    testing::PrintToStringParamName());
 // clang-format on
 
 TEST(QuorinInspectTool, ShowsWhatItReadsAndWritesNothing)

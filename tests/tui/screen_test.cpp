@@ -27,6 +27,7 @@ void FreshScreen(const std::vector<std::string>& profile = {})
 
 TEST(PutString, ClipsAtTheRightEdgeAndNeverWraps)
 {
+    const ProgramStateGuard guard;
     FreshScreen();
     SetCursor(3, 75);
     PutString("abcdefgh");
@@ -73,6 +74,7 @@ TEST(PutString, DrawsEveryCharacterAsItsCellWhereverItStands)
 
 TEST(PutCharRepeat, WritesNothingForZeroOrNegativeCounts)
 {
+    const ProgramStateGuard guard;
     FreshScreen();
     SetCursor(0, 0);
     PutCharRepeat('x', 0);
@@ -84,6 +86,7 @@ TEST(PutCharRepeat, WritesNothingForZeroOrNegativeCounts)
 
 TEST(PutCharRepeat, ClipsAtTheRightEdgeAndLaterCellsOnTheRowAreDropped)
 {
+    const ProgramStateGuard guard;
     FreshScreen();
     SetCursor(6, 77);
     PutCharRepeat('x', 5);
@@ -97,6 +100,7 @@ TEST(PutCharRepeat, ClipsAtTheRightEdgeAndLaterCellsOnTheRowAreDropped)
 // any drawing it must stand where the BIOS has it, on either page.
 TEST(Cursor, WhereTheProgramKeepsItIsWhereTheBiosHasIt)
 {
+    const ProgramStateGuard guard;
     struct Case {
         const char* name;
         void (*draw)();
@@ -185,6 +189,7 @@ TEST(Beep, RingsTheBell)
 
 TEST(ReplaceCharAt, GivesBackWhatStoodThere)
 {
+    const ProgramStateGuard guard;
     FreshScreen();
     SetCursor(2, 2);
     PutChar('q');

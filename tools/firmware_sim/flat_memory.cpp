@@ -95,6 +95,20 @@ void FlatFill(uint32_t to, uint8_t value, uint32_t count)
     for (uint32_t i = count & ~3u; i < count; ++i) FlatWrite8(to + i, value);
 }
 
+void CopyToSegment(const void* from, uint16_t segment, uint16_t offset, uint16_t count)
+{
+    uint32_t source = NearOffset(from), target = offset, bytes = count;
+    // DS:SI to ES:DI, ES = `segment` for the while.
+    asm volatile(
+        "pushw %%es\n\t"
+        "movw %[segment], %%es\n\t"
+        "rep movsb\n\t"
+        "popw %%es"
+        : "+S"(source), "+D"(target), "+c"(bytes)
+        : [segment] "r"(segment)
+        : "memory", "cc");
+}
+
 void FlatMove(uint32_t from, uint32_t to, uint32_t count)
 {
     GiveEsFlatLimit();

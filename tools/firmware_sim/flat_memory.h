@@ -42,6 +42,10 @@ void FlatCopyOut(const void* from, uint32_t to, uint16_t count);
 bool FlatSame(uint32_t address, const void* bytes, uint16_t count);
 void FlatFill(uint32_t to, uint8_t value, uint32_t count);
 
+// The simulator's own data to a place in conventional memory, through a segment of its own: no 4 GB
+// limit to give first.
+void CopyToSegment(const void* from, uint16_t segment, uint16_t offset, uint16_t count);
+
 // Between two places in physical memory, as one string instruction each: FS is the source and ES,
 // given a 4 GB limit for it, the destination. The caller's ES keeps that limit after the handler,
 // which real-mode code never notices.

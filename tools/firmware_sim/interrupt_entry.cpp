@@ -41,8 +41,9 @@ uint32_t residentPrevious1C;
 uint32_t residentPrevious20;
 uint32_t residentPrevious21;
 uint32_t residentPrevious27;
-// Apart from the stack the simulator loads on, whose own DOS calls pass through the int 21h entry.
-uint8_t residentStack[4096] alignas(16);
+// Apart from the stack the simulator loads on, whose own DOS calls pass through the int 21h entry. Its
+// size against the handlers' deepest path: HANDLER_STACK in CMakeLists.txt, checked at every build.
+uint8_t residentStack[2560] alignas(16);
 uint32_t residentStackTop;
 uint8_t residentTimed;  // the processor has a time-stamp counter: each call adds its cycles
 uint64_t residentEntryTime;
@@ -299,9 +300,11 @@ uint8_t ResidentInterrupt(uint32_t vector)
     return 0;
 }
 
-ResidentMachine& StartMachine(const MachineProfile& profile)
+MachineProfile LoadedProfile;
+
+ResidentMachine& StartMachine()
 {
-    static ResidentMachine started(profile);
+    static ResidentMachine started(LoadedProfile);
     return started;
 }
 

@@ -12,7 +12,7 @@
 #include "tools/firmware_sim/rom_window.h"
 
 // Placed by the linker script: the paragraphs of the simulator's block, all of which stay resident.
-extern "C" char __program_paragraphs[];
+extern "C" char __resident_paragraphs[];
 
 namespace {
 
@@ -152,12 +152,11 @@ void QuorinMain()
     }
     if (DosArgumentCount() == 1 && IsSwitch(DosArgument(0), 'T')) ReportHandlerTime();
     if (DosArgumentCount() < 1 || DosArgumentCount() > 2) Refuse("usage: FWSIM PROFILE [KEYS]");
-    MachineProfile profile;
-    LoadProfile(DosArgument(0), profile);
-    if (DosArgumentCount() == 2) LoadKeyScript(DosArgument(1), profile);
+    LoadProfile(DosArgument(0), LoadedProfile);
+    if (DosArgumentCount() == 2) LoadKeyScript(DosArgument(1), LoadedProfile);
 
     EnterFlatFs();
-    ResidentMachine& machine = StartMachine(profile);
+    ResidentMachine& machine = StartMachine();
     Check(machine.bus.PlaceStores(machine.profile));
     Check(machine.bus.LoadFlash(machine.profile.flashFile));
     CheckRomWindow(machine.firmware);
@@ -176,5 +175,5 @@ void QuorinMain()
     Print(" scripted keys, log ");
     Print(LogName);
     Print("\r\n");
-    DosStayResident(uint16_t(reinterpret_cast<uintptr_t>(__program_paragraphs)));
+    DosStayResident(uint16_t(reinterpret_cast<uintptr_t>(__resident_paragraphs)));
 }

@@ -54,6 +54,20 @@ uint16_t BankPiece(uint32_t flashSize, uint32_t offset)
     return flashSize - offset < FlashBankSize ? uint16_t(flashSize - offset) : uint16_t(FlashBankSize);
 }
 
+enum : uint8_t { DosVector = 0x21, DosWriteFunction = 0x40 };
+
+// The bytes at `segment`:0 to the file; false unless DOS took them all.
+bool WriteFromSegment(int16_t handle, uint16_t segment, uint16_t count)
+{
+    Registers regs{};
+    regs.a.h = DosWriteFunction;
+    regs.b.x = uint16_t(handle);
+    regs.c.x = count;
+    regs.ds = segment;
+    CallInterrupt(DosVector, regs);
+    return !regs.carry && regs.a.x == count;
+}
+
 }  // namespace
 
 const char* ResidentBus::PlaceStores(const MachineProfile& profile)
@@ -69,8 +83,8 @@ const char* ResidentBus::PlaceStores(const MachineProfile& profile)
     FlatWrite32(probe, 0x5AA5C33Cu);
     if (FlatRead32(probe) != 0x5AA5C33Cu) return "too little memory for the flash stores (memsize=63)";
     FlatFill(stagingBase_, 0xFF, flashSize_);
-    writeBackSegment_ = DosAllocate(uint32_t(WriteBackBanks) * FlashBankSize);
-    return writeBackSegment_ != 0 ? nullptr : "too little conventional memory for the flash file's writes";
+    blockSegment_ = DosAllocateHigh(BlockBytes);
+    return blockSegment_ != 0 ? nullptr : "too little conventional memory for the flash file's writes";
 }
 
 const char* ResidentBus::LoadFlash(const char* path)
@@ -186,19 +200,20 @@ void ResidentBus::PutInStore(uint32_t source, SimStore store, uint32_t offset, u
         MarkChanged(uint16_t(bank));
 }
 
-void ResidentBus::Record(const LogEntry& entry)
+void ResidentBus::AddPending(const PendingLine& line)
 {
     if (pendingCount_ == PendingLines) {
         ++lostLines_;
         return;
     }
-    pending_[pendingCount_++] = PendingLine{entry, nullptr};
+    CopyToSegment(&line, blockSegment_, PendingLineOffset(pendingCount_++), sizeof line);
 }
+
+void ResidentBus::Record(const LogEntry& entry) { AddPending(PendingLine{entry, nullptr}); }
 
 void ResidentBus::Fault(const char* reason)
 {
-    if (pendingCount_ == PendingLines) ++lostLines_;
-    else pending_[pendingCount_++] = PendingLine{LogEntry{}, reason};
+    AddPending(PendingLine{LogEntry{}, reason});
     halted_ = true;
 }
 
@@ -212,10 +227,11 @@ void ResidentBus::Flush()
     DosSetPsp(callerPsp);
 }
 
-// Text that does not fit waits for the next write of the log; the caller makes room first.
+// Text that does not fit waits for the next write of the log; the caller makes room first. Scratch is
+// free while the log is written: a flush never runs inside a screen dump or at load.
 void ResidentBus::AddLogText(const char* text, uint16_t length)
 {
-    for (uint16_t i = 0; i < length; ++i) logText_[logLength_++] = text[i];
+    for (uint16_t i = 0; i < length; ++i) Scratch[logLength_++] = uint8_t(text[i]);
 }
 
 void ResidentBus::AddLogLine(const PendingLine& line)
@@ -240,7 +256,7 @@ void ResidentBus::AddLogLine(const PendingLine& line)
 
 bool ResidentBus::WriteLogText(int16_t handle)
 {
-    if (logLength_ != 0 && !DosWriteFile(handle, logText_, logLength_)) return false;
+    if (logLength_ != 0 && !DosWriteFile(handle, Scratch, logLength_)) return false;
     logLength_ = 0;
     return true;
 }
@@ -257,7 +273,11 @@ void ResidentBus::WriteLog()
     bool written = DosSeekEnd(handle, size);
     while (written && done < pendingCount_) {
         const uint16_t first = done;
-        while (done < pendingCount_ && logLength_ + LongestLine <= LogBufferSize) AddLogLine(pending_[done++]);
+        while (done < pendingCount_ && uint32_t(logLength_ + LongestLine) <= LogBufferSize) {
+            PendingLine line;
+            FlatCopyIn(PendingLineAddress(done++), &line, sizeof line);
+            AddLogLine(line);
+        }
         written = WriteLogText(handle);
         if (!written) done = first;
     }
@@ -267,28 +287,11 @@ void ResidentBus::WriteLog()
         if (WriteLogText(handle)) lostLines_ = 0;
     }
     logLength_ = 0;
-    for (uint16_t i = done; i < pendingCount_; ++i) pending_[i - done] = pending_[i];
+    if (done != 0 && done < pendingCount_)
+        FlatMove(PendingLineAddress(done), PendingLineAddress(0), uint32_t(pendingCount_ - done) * sizeof(PendingLine));
     pendingCount_ = uint16_t(pendingCount_ - done);
     DosCloseFile(handle);
 }
-
-namespace {
-
-enum : uint8_t { DosVector = 0x21, DosWriteFunction = 0x40 };
-
-// The bytes at `segment`:0 to the file; false unless DOS took them all.
-bool WriteFromSegment(int16_t handle, uint16_t segment, uint16_t count)
-{
-    Registers regs{};
-    regs.a.h = DosWriteFunction;
-    regs.b.x = uint16_t(handle);
-    regs.c.x = count;
-    regs.ds = segment;
-    CallInterrupt(DosVector, regs);
-    return !regs.carry && regs.a.x == count;
-}
-
-}  // namespace
 
 // Each run of changed banks goes in writes of up to WriteBackBanks banks. A write that fails leaves
 // its banks, and those after them, marked for the next flush.
@@ -307,8 +310,8 @@ void ResidentBus::WriteChangedBanks()
         const uint32_t offset = uint32_t(firstChanged_) * FlashBankSize;
         const uint32_t runEnd = uint32_t(end) * FlashBankSize;
         const uint16_t bytes = uint16_t((runEnd < flashSize_ ? runEnd : flashSize_) - offset);
-        FlatMove(FlashStoreBase + offset, LinearOfSegment(writeBackSegment_), bytes);
-        if (!DosSeekFile(handle, offset) || !WriteFromSegment(handle, writeBackSegment_, bytes)) break;
+        FlatMove(FlashStoreBase + offset, LinearOfSegment(blockSegment_), bytes);
+        if (!DosSeekFile(handle, offset) || !WriteFromSegment(handle, blockSegment_, bytes)) break;
         for (; firstChanged_ < end; ++firstChanged_)
             changedBanks_[firstChanged_ / 8] &= uint8_t(~(1 << firstChanged_ % 8));
     }

@@ -2,11 +2,13 @@
 // staging copy in extended memory, the running header below 4 GB, the flash file and the call log
 // on the mounted drive. Log lines and changed banks wait for the next flush: DOSBox charges each
 // file write by its bytes up to the end of the current millisecond, so a few large writes cost far
-// less than one per bank and one per line.
+// less than one per bank and one per line. What waits lies in one block of conventional memory, not in
+// the simulator's resident segment.
 #pragma once
 
 #include <stdint.h>
 
+#include "platform/platform.h"
 #include "sim/firmware_model.h"
 #include "sim/log_line.h"
 #include "sim/machine_ports.h"
@@ -21,13 +23,14 @@ enum : uint32_t {
     WriteBackBanks = 15,
 };
 
-// Load-time and flush buffer: profile text, key script, flash file pieces.
+// Load-time and flush buffer: profile text, key script, flash file pieces, the screen of a dump, the
+// text of the log as it is written.
 extern uint8_t Scratch[ScratchSize];
 
 class ResidentBus : public SimBus {
 public:
-    // Places both stores and checks that memory holds them, and takes conventional memory for the
-    // flash file's writes; null, or what is wrong.
+    // Places both stores and checks that memory holds them, and takes the block of conventional memory
+    // for the flash file's writes and the log; null, or what is wrong.
     const char* PlaceStores(const MachineProfile& profile);
     // Fills the flash from `path` (empty: erased, for this run only); a missing file is an erased
     // flash and is created. Null, or what is wrong.
@@ -73,8 +76,13 @@ public:
     void PowerDown(PowerDownKind) override { halted_ = true; }
 
 private:
+    // A call-log entry kept until the flush formats it; `fault` instead makes a fault's line.
+    struct PendingLine {
+        LogEntry entry;
+        const char* fault;
+    };
+
     enum : uint16_t {
-        LogBufferSize = 2048,
         Banks = FlashSizeLimit / FlashBankSize,
         BankBits = Banks / 8,
         PendingLines = 256,
@@ -82,12 +90,14 @@ private:
         PendingLinesSpare = 8,
         LogKinds = 16,
     };
-
-    // A call-log entry kept until the flush formats it; `fault` instead makes a fault's line.
-    struct PendingLine {
-        LogEntry entry;
-        const char* fault;
+    // The block: the banks of one write, then the pending lines.
+    enum : uint32_t {
+        PendingLinesAt = uint32_t(WriteBackBanks) * FlashBankSize,
+        BlockBytes = PendingLinesAt + uint32_t(PendingLines) * sizeof(PendingLine),
+        LogBufferSize = 2048,
     };
+    static_assert(BlockBytes <= 0x10000 && uint32_t(LogBufferSize) <= uint32_t(ScratchSize),
+                  "the block is one segment");
     // The last line formatted for each kind of entry: the same entry again is copied, not formatted.
     struct FormattedLine {
         LogEntry entry;
@@ -104,6 +114,12 @@ private:
     bool IsChanged(uint16_t bank) const { return (changedBanks_[bank / 8] & (1 << bank % 8)) != 0; }
     void AddLogText(const char* text, uint16_t length);
     void AddLogLine(const PendingLine& line);
+    uint16_t PendingLineOffset(uint16_t index) const { return uint16_t(PendingLinesAt + index * sizeof(PendingLine)); }
+    uint32_t PendingLineAddress(uint16_t index) const
+    {
+        return LinearOfSegment(blockSegment_) + PendingLineOffset(index);
+    }
+    void AddPending(const PendingLine& line);
     // Appends the log text to the file; false when DOS would not take it.
     bool WriteLogText(int16_t handle);
     void WriteLog();
@@ -118,11 +134,9 @@ private:
     // The banks to write lie in [firstChanged_, endChanged_): a flush looks at those only.
     uint16_t firstChanged_ = Banks;
     uint16_t endChanged_ = 0;
-    uint16_t writeBackSegment_ = 0;
-    PendingLine pending_[PendingLines] = {};
+    uint16_t blockSegment_ = 0;
     uint16_t pendingCount_ = 0;
     FormattedLine lastLines_[LogKinds] = {};
-    char logText_[LogBufferSize] = {};
     uint16_t logLength_ = 0;
     uint16_t lostLines_ = 0;
     char flashPath_[ProfilePathSize + 80] = {};

@@ -20,7 +20,7 @@ struct ResidentMachine {
     {
     }
 
-    MachineProfile profile;
+    const MachineProfile& profile;
     ResidentBus bus;
     FirmwareModel firmware;
     MachinePorts ports;  // only its virtual clock: DOSBox owns the real ports
@@ -28,8 +28,12 @@ struct ResidentMachine {
     ClockModel clock;  // the time the host build's notebook gives, so both runs write the same record
 };
 
-// Built once the profile is read, so the models see its values from the start.
-ResidentMachine& StartMachine(const MachineProfile& profile);
+// The profile the simulator runs on: read into at load, the machine's from then on. Kept out of the
+// stack the simulator loads on, where a copy would cost as much again.
+extern MachineProfile LoadedProfile;
+
+// Built on LoadedProfile once it is read, so the models see its values from the start.
+ResidentMachine& StartMachine();
 
 // Takes over int 15h, int 16h and int 1Ah for `machine`; the previous handlers get every function it
 // does not serve.

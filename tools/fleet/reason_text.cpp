@@ -1,4 +1,5 @@
 // A reason's catalogue text, made fit for one line of a report.
+#include "base/enum_table.h"
 #include "base/messages.h"
 #include "tools/fleet/fleet_report.h"
 
@@ -12,8 +13,16 @@ std::string ReasonText(uint16_t reason)
     return text;
 }
 
-const char* SeverityName(Severity severity)
-{
-    static const char* const Names[] = {"failed", "restored", "refused", "fine"};  // by Severity
-    return Names[size_t(severity)];
-}
+namespace {
+
+constexpr EnumEntry<Severity, const char*> SeverityNames[] = {
+    {Severity::Failed, "failed"},
+    {Severity::Restored, "restored"},
+    {Severity::RefusedNeedingAHand, "refused"},
+    {Severity::Fine, "fine"},
+};
+static_assert(CoversInOrder(SeverityNames, Severity::Failed, Severity::Fine), "a name for each severity, in its order");
+
+}  // namespace
+
+const char* SeverityName(Severity severity) { return SeverityNames[size_t(severity)].value; }

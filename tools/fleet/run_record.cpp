@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "base/enum_table.h"
+
 const char RunRecordVersion[] = "Q1";
 
 namespace {
@@ -110,13 +112,19 @@ bool ReadImageVersion(std::string_view text, RunRecord& record)
     return true;
 }
 
-const char* const OutcomeNames[] = {"updated", "refused", "restored", "failed"};  // by Outcome
+constexpr EnumEntry<Outcome, const char*> OutcomeNames[] = {
+    {Outcome::Updated, "updated"},
+    {Outcome::Refused, "refused"},
+    {Outcome::Restored, "restored"},
+    {Outcome::Failed, "failed"},
+};
+static_assert(CoversInOrder(OutcomeNames, Outcome::Updated, Outcome::Failed), "a name for each outcome, in its order");
 
 bool ReadOutcome(std::string_view text, RunRecord& record)
 {
-    for (size_t i = 0; i < sizeof OutcomeNames / sizeof *OutcomeNames; ++i)
-        if (text == OutcomeNames[i]) {
-            record.outcome = Outcome(i);
+    for (const auto& known : OutcomeNames)
+        if (text == known.value) {
+            record.outcome = known.key;
             return true;
         }
     return false;
@@ -179,7 +187,7 @@ std::string Shown(std::string_view text)
 
 }  // namespace
 
-const char* OutcomeName(Outcome outcome) { return OutcomeNames[size_t(outcome)]; }
+const char* OutcomeName(Outcome outcome) { return OutcomeNames[size_t(outcome)].value; }
 
 std::string ReadRunRecord(std::string_view line, RunRecord& record)
 {

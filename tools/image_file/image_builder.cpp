@@ -5,12 +5,19 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "base/enum_table.h"
+
 namespace {
 
 enum : uint32_t { HeaderSize = 32, ProbeDistance = 0x8000, TrailerFromEnd = 11, BankSize = 4096 };
 
-// Indexed by MarkerPlace.
-const uint32_t MarkerOffsets[] = {0, 0, 0x8000};
+constexpr EnumEntry<MarkerPlace, uint32_t> MarkerOffsets[] = {
+    {MarkerPlace::None, 0},
+    {MarkerPlace::AtStart, 0},
+    {MarkerPlace::At8000, 0x8000},
+};
+static_assert(CoversInOrder(MarkerOffsets, MarkerPlace::None, MarkerPlace::At8000),
+              "an offset for each marker place, in its order");
 
 uint64_t Mix(uint64_t x)
 {
@@ -123,7 +130,7 @@ std::vector<uint8_t> BuildImage(const ImageSpec& spec)
     for (size_t i = 0; i < spec.probeWords.size(); ++i)
         Put32(image, spec.region1Start + ProbeDistance + 4 * i, spec.probeWords[i]);
     if (spec.marker.place != MarkerPlace::None) {
-        const uint32_t at = MarkerOffsets[size_t(spec.marker.place)];
+        const uint32_t at = MarkerOffsets[size_t(spec.marker.place)].value;
         Put16(image, at, 0x5A5A);
         Put16(image, at + 2, spec.marker.flags);
     }

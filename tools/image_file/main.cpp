@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/enum_table.h"
 #include "platform/host/edit_distance.h"
 #include "tools/common/byte_size.h"
 #include "tools/common/whole_file.h"
@@ -197,8 +198,12 @@ std::string Summary(const ImageSpec& spec, size_t length)
     std::string text = std::to_string(length) + " bytes";
     if (length != spec.size) text += " (image " + std::to_string(spec.size) + ")";
     text += ", header at " + Hex(spec.headerOffset, 6) + " (" + spec.tag + " " + spec.version + " " + spec.family + ")";
-    static const char* const Places[] = {"no marker", "marker at 0", "marker at 0x8000"};  // by MarkerPlace
-    text += ", " + std::string(Places[size_t(spec.marker.place)]);
+    static constexpr EnumEntry<MarkerPlace, const char*> Places[] = {{MarkerPlace::None, "no marker"},
+                                                                     {MarkerPlace::AtStart, "marker at 0"},
+                                                                     {MarkerPlace::At8000, "marker at 0x8000"}};
+    static_assert(CoversInOrder(Places, MarkerPlace::None, MarkerPlace::At8000),
+                  "a text for each marker place, in its order");
+    text += ", " + std::string(Places[size_t(spec.marker.place)].value);
     if (spec.marker.place != MarkerPlace::None) text += " flags " + Hex(spec.marker.flags, 4);
     text += ", trailer " + Hex(spec.trailer, 2);
     if (spec.logo.size == 0) text += ", no logo area";

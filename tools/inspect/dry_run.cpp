@@ -14,6 +14,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "base/enum_table.h"
 #include "base/messages.h"
 #include "base/run_options.h"
 #include "base/run_trace.h"
@@ -36,6 +37,14 @@ namespace {
 namespace fs = std::filesystem;
 
 const char PasswordFileName[] = "QPW.BIN";
+
+constexpr EnumEntry<ChecksumVerdict, const char*> ChecksumTexts[] = {
+    {ChecksumNoList, "no QUORIN.CRC beside the image: not checked"},
+    {ChecksumMatches, "the image staged matches its line in QUORIN.CRC"},
+    {ChecksumDamaged, "the image staged does not match its line in QUORIN.CRC (size or CRC-32), or has none"},
+};
+static_assert(CoversInOrder(ChecksumTexts, ChecksumNoList, ChecksumDamaged),
+              "a text for each verdict of the checksum list, in its order");
 
 // Ends the dry run with a refusal the program would not put in these words.
 struct Refusal {
@@ -407,15 +416,7 @@ private:
                                          : board + " goes through " + rows + "; " + versions + " needs none first");
     }
 
-    void ChecksumChecked(ChecksumVerdict verdict)
-    {
-        static const char* const Texts[] = {
-            "no QUORIN.CRC beside the image: not checked",
-            "the image staged matches its line in QUORIN.CRC",
-            "the image staged does not match its line in QUORIN.CRC (size or CRC-32), or has none",
-        };  // by ChecksumVerdict
-        Row("checksum list", Texts[verdict]);
-    }
+    void ChecksumChecked(ChecksumVerdict verdict) { Row("checksum list", ChecksumTexts[verdict].value); }
 
     // After LoadImage: a refusal goes on to be printed; a verdict that lets /U go on ends the dry
     // run before its warnings wait for a key.

@@ -3,20 +3,25 @@
 
 #include <algorithm>
 
+#include "base/enum_table.h"
 #include "engine/password_key.h"
 
 namespace {
 
 struct FormLayout {
+    PasswordFileForm form;
     bool header;
     size_t capacity;
 };
 
-// Indexed by PasswordFileForm. Without a header the file must fit the 66-byte password buffer.
-const FormLayout FormLayouts[] = {
-    {true, 32},
-    {false, 66},
+// Without a header the file must fit the 66-byte password buffer.
+constexpr FormLayout FormLayouts[] = {
+    {PasswordFileForm::WithHeader, true, 32},
+    {PasswordFileForm::WithoutHeader, false, 66},
 };
+static_assert(CoversInOrder(FormLayouts, &FormLayout::form, PasswordFileForm::WithHeader,
+                            PasswordFileForm::WithoutHeader),
+              "a layout for each form, in its order");
 
 const FormLayout& LayoutOf(PasswordFileForm form) { return FormLayouts[size_t(form)]; }
 

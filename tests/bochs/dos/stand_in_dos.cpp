@@ -40,6 +40,9 @@ enum : uint8_t { MaxBlocks = 16 };
 Block blocks[MaxBlocks];  // sorted by segment
 uint8_t blockCount;
 uint16_t arenaFirst, arenaEnd;
+// Int 21h 58h: where an allocation goes, the lowest gap that fits (first fit) or the highest (last fit).
+enum : uint16_t { FirstFit = 0, LastFit = 2 };
+uint16_t allocationStrategy = FirstFit;
 
 uint8_t inDos;
 
@@ -222,17 +225,30 @@ uint16_t GapBefore(uint8_t index, uint16_t& start)
 uint16_t Allocate(uint16_t owner, uint16_t paragraphs, uint16_t& largest)
 {
     largest = 0;
-    for (uint8_t i = 0; i <= blockCount; ++i) {
+    const bool last = allocationStrategy == LastFit;
+    for (uint8_t n = 0; n <= blockCount; ++n) {
+        const uint8_t i = last ? uint8_t(blockCount - n) : n;
         uint16_t start;
         const uint16_t gap = GapBefore(i, start);
         if (gap > largest) largest = gap;
         if (gap < paragraphs || blockCount == MaxBlocks) continue;
+        if (last) start = uint16_t(start + gap - paragraphs);
         for (uint8_t j = blockCount; j > i; --j) blocks[j] = blocks[j - 1];
         blocks[i] = {start, paragraphs, owner};
         ++blockCount;
         return start;
     }
     return 0;
+}
+
+void AllocationStrategy()
+{
+    if (Al() == 0) return SetAx(allocationStrategy);
+    if (Al() == 1 && (Bx() == FirstFit || Bx() == LastFit)) {
+        allocationStrategy = Bx();
+        return;
+    }
+    Fail(ErrorFunction);
 }
 
 uint8_t BlockAt(uint16_t segment)
@@ -328,10 +344,26 @@ struct Service {
 };
 
 const Service Services[] = {
-    {0x19, CurrentDrive}, {0x25, SetVector},     {0x31, KeepResident},   {0x34, InDosAddress}, {0x35, GetVector},
-    {0x3C, Create},       {0x3D, Open},          {0x3E, Close},          {0x3F, Read},         {0x40, Write},
-    {0x42, Seek},         {0x47, CurrentFolder}, {0x48, AllocateMemory}, {0x49, FreeMemory},   {0x4A, ResizeMemory},
-    {0x4C, Exit},         {0x50, SetPsp},        {0x51, GetPsp},         {0x62, GetPsp},
+    {0x19, CurrentDrive},
+    {0x25, SetVector},
+    {0x31, KeepResident},
+    {0x34, InDosAddress},
+    {0x35, GetVector},
+    {0x3C, Create},
+    {0x3D, Open},
+    {0x3E, Close},
+    {0x3F, Read},
+    {0x40, Write},
+    {0x42, Seek},
+    {0x47, CurrentFolder},
+    {0x48, AllocateMemory},
+    {0x49, FreeMemory},
+    {0x4A, ResizeMemory},
+    {0x4C, Exit},
+    {0x50, SetPsp},
+    {0x51, GetPsp},
+    {0x58, AllocationStrategy},
+    {0x62, GetPsp},
 };
 
 }  // namespace
