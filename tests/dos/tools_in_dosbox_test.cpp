@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/run_record_format.h"
 #include "tests/support/fixtures.h"
 #include "tests/tools/tool_run.h"
 
@@ -222,8 +223,9 @@ TEST(UpdateKey, UpdatesTheNotebookFromItsDiskImage)
     EXPECT_EQ(Text(out + "/EXITCODE.TXT"), "exit code 0 (said by UPDATE.BAT)\n");
     EXPECT_TRUE(SameBytes(ReadFile(out + "/FLASH.BIN"), notebook.Updated()));
     const std::vector<std::string> record = KeyRecord(out);
-    ASSERT_EQ(record.size(), 14u) << "no run record on the key";
-    EXPECT_EQ(record[7] + " " + record[10] + " " + record[11] + " " + record[13], "71BDE.BIN updated 0 0");
+    ASSERT_EQ(record.size(), size_t(RunRecordFieldCount)) << "no run record on the key";
+    EXPECT_EQ(record[FieldImage] + " " + record[FieldOutcome] + " " + record[FieldReason] + " " + record[FieldExit],
+              "71BDE.BIN updated - 0");
 }
 
 // One byte of the image flipped on the key after it was made, as a bad sector or a cut copy leaves
@@ -250,8 +252,9 @@ TEST(UpdateKey, RefusesAnImageDamagedOnTheKey)
         << run.output;
     EXPECT_TRUE(SameBytes(ReadFile(out + "/FLASH.BIN"), notebook.running));
     const std::vector<std::string> record = KeyRecord(out);
-    ASSERT_EQ(record.size(), 14u) << "no run record on the key";
-    EXPECT_EQ(record[7] + " " + record[10] + " " + record[11] + " " + record[13], "71BDE.BIN refused 99 1")
+    ASSERT_EQ(record.size(), size_t(RunRecordFieldCount)) << "no run record on the key";
+    EXPECT_EQ(record[FieldImage] + " " + record[FieldOutcome] + " " + record[FieldReason] + " " + record[FieldExit],
+              "71BDE.BIN refused file-damaged 1")
         << "99: the file on the disk is damaged";
 }
 
