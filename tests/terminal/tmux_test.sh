@@ -94,10 +94,10 @@ start() {
     open_case "$name" "stty -g >stty.before; COLORTERM=truecolor '$quorin' --machine=notebook.profile $*; echo \"exit code \$?\"; stty -g >stty.after; echo \"shell back: \$((6 * 7))\""
 }
 
-# start_quietly NAME: Quorin in a shell that ignores the terminal's hang-up: its standard error goes
-# to stderr.txt, its exit code to code.txt.
+# start_quietly NAME: Quorin (its flash writes paced as below) in a shell that ignores the terminal's
+# hang-up: its standard error goes to stderr.txt, its exit code to code.txt.
 start_quietly() {
-    open_case "$1" "bash -c \"trap '' HUP; '$quorin' --machine=notebook.profile 2>stderr.txt; echo \\\$? >code.txt\""
+    open_case "$1" "bash -c \"trap '' HUP; '$quorin' --machine=notebook.profile --pace=1 2>stderr.txt; echo \\\$? >code.txt\""
 }
 
 # After the run: its exit code, the shell again, the terminal as it was.
@@ -250,9 +250,10 @@ expect_flash_neither() {
 
 # Ctrl+C twice while a 3 MB update writes the flash: the update goes on to its end (here the
 # recovery after three failed attempts), the status line says so, the program's result box shows,
-# then the run stops and says what the flash file holds: the old BIOS, whole.
+# then the run stops and says what the flash file holds: the old BIOS, whole. --pace=1 gives each
+# flash write a millisecond, so that the keys land while the flash is written on a loaded machine too.
 flash_size=0x300000 profile_lines="fail_write = 700 0x86
-cpu_vendor = AuthenticAMD" start ctrl-c-during-update
+cpu_vendor = AuthenticAMD" start ctrl-c-during-update --pace=1
 update_under_way
 key C-c
 key C-c
@@ -266,7 +267,7 @@ expect_flash before.bin
 # The same on an update that succeeds: the flash file holds the new BIOS whole.
 # Bank 700 fails in the first two attempts: three passes, time enough for the keys to land in one.
 flash_size=0x300000 profile_lines="fail_write = 700 0x86 2
-cpu_vendor = AuthenticAMD" start ctrl-c-during-good-update
+cpu_vendor = AuthenticAMD" start ctrl-c-during-good-update --pace=1
 update_under_way
 key C-c
 expect_shown "Update complete"
@@ -280,7 +281,7 @@ expect_flash 68ABC.BIN
 recovery_fails="fail_write = 5 0x86 0 1
 fail_write = 700 0x86
 cpu_vendor = AuthenticAMD"
-flash_size=0x300000 profile_lines=$recovery_fails start ctrl-c-recovery-cannot-finish
+flash_size=0x300000 profile_lines=$recovery_fails start ctrl-c-recovery-cannot-finish --pace=1
 update_under_way
 key C-c
 expect_shown "Stopping once the flash is written"
