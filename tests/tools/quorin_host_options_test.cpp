@@ -42,7 +42,8 @@ TEST(QuorinHostProgram, RefusesOptionsItDoesNotKnow)
          "quorin: --machine takes the profile joined by '=': --machine=FILE\n"},
         {{"--machnie=notebook.profile", "/U"},
          "quorin: unknown option --machnie=notebook.profile; the options are --machine=FILE, --log and --help\n"},
-        {{"--machine=" + TestFolder() + "none.profile"}, "quorin: " + TestFolder() + "none.profile: cannot open\n"},
+        {{"--machine=" + TestFolder() + "none.profile"},
+         "quorin: " + TestFolder() + "none.profile: cannot be read: No such file or directory\n"},
         {{"--machine=" + TestFolder()}, "quorin: " + TestFolder() + ": is a folder, not a machine profile\n"},
         {{"--machine=" + typo}, "quorin: " + typo + ":2: unknown key \"bord_id\" (did you mean board_id?)\n"},
     };
