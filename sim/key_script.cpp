@@ -102,12 +102,14 @@ const char* AddToken(Span& tokens, MachineProfile& profile, uint32_t& atMs)
 
 }  // namespace
 
-const char* AddKeyScript(Span tokens, MachineProfile& profile)
+const char* AddKeyScript(Span tokens, MachineProfile& profile, const char*& refused)
 {
     uint32_t atMs = profile.keyCount > 0 ? profile.keys[profile.keyCount - 1].atMs : 0;
     for (tokens = Trim(tokens); tokens.begin < tokens.end; tokens = Trim(tokens)) {
+        refused = tokens.begin;
         if (const char* reason = AddToken(tokens, profile, atMs)) return reason;
     }
+    refused = tokens.end;
     // A time only holds for keys after it; one at the end would be lost.
     const bool timeUsed = profile.keyCount > 0 && profile.keys[profile.keyCount - 1].atMs == atMs;
     return timeUsed || atMs == 0 ? nullptr : "a time with no key after it";
@@ -122,7 +124,7 @@ uint8_t FormatKeyToken(uint16_t code, char (&token)[KeyTokenSize])
         token[length] = '\0';
         return length;
     }
-    // Quotes and '#' cannot stand inside a profile's quoted text.
+    // A quote cannot stand inside a quoted text; '#' goes as its code, as scripts before the quoted '#' took it.
     const char c = char(code & 0xFF);
     if (c >= ' ' && c <= '~' && c != '"' && c != '#' && CharacterKey(c) == code) {
         token[0] = '"';

@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"UnknownKey", "flash_size = 0x20000\r\nflash_sise = 0x20000\r\n", {}, {},
                  "FWSIM: MACHINE.TXT line 2: unknown key\r\n", 1},
         LoadCase{"FlashFileOfAnotherSize", "flash_size = 0x20000\r\nflash_file = FLASH.BIN\r\n",
-                 {{"FLASH.BIN", std::string(0x10000, '\x11')}}, {}, "FWSIM: the flash file's size is not flash_size\r\n",
+                 {{"FLASH.BIN", std::string(0x10000, '\x11')}}, {}, "FWSIM: FLASH.BIN: its size is not flash_size\r\n",
                  1},
         LoadCase{"MailboxInsideTheStores", "flash_size = 0x20000\r\nmailbox = yes\r\nmailbox_address = 0x02210000\r\n", {},
                  {}, "FWSIM: the mailbox address lies in the simulator's flash stores\r\n", 1},
