@@ -25,22 +25,6 @@ unsigned long NextOrder = 1;
 volatile pid_t WorkingChild = 0;
 const int StopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
-// Signals held while the table changes, so the handler never sees half an entry.
-class SignalsHeld {
-public:
-    SignalsHeld()
-    {
-        sigset_t stops;
-        sigemptyset(&stops);
-        for (int signal : StopSignals) sigaddset(&stops, signal);
-        sigprocmask(SIG_BLOCK, &stops, &before_);
-    }
-    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
-
-private:
-    sigset_t before_;
-};
-
 void RemoveSlot(Slot& slot)
 {
     if (slot.folder) rmdir(slot.path);
@@ -72,6 +56,16 @@ void RemoveAtExit() { RemoveAll(); }
 
 }  // namespace
 
+StopsHeld::StopsHeld()
+{
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (int signal : StopSignals) sigaddset(&stops, signal);
+    sigprocmask(SIG_BLOCK, &stops, &before_);
+}
+
+StopsHeld::~StopsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+
 void GuardTemporaryFiles()
 {
     static bool guarded = false;
@@ -94,7 +88,8 @@ void GuardTemporaryFiles()
 TemporaryPath::TemporaryPath(const std::string& path, bool folder)
 {
     GuardTemporaryFiles();
-    const SignalsHeld held;
+    // The table changes with the stops held, so the handler never sees half an entry.
+    const StopsHeld held;
     for (int i = 0; i < SlotCount; ++i) {
         Slot& slot = Slots[i];
         if (slot.used || path.size() >= sizeof slot.path) continue;
@@ -125,7 +120,7 @@ TemporaryPath& TemporaryPath::operator=(TemporaryPath&& other) noexcept
 void TemporaryPath::Keep()
 {
     if (slot_ < 0) return;
-    const SignalsHeld held;
+    const StopsHeld held;
     Slots[slot_].used = 0;
     slot_ = -1;
 }
@@ -133,7 +128,7 @@ void TemporaryPath::Keep()
 void TemporaryPath::Remove()
 {
     if (slot_ < 0) return;
-    const SignalsHeld held;
+    const StopsHeld held;
     RemoveSlot(Slots[slot_]);
     slot_ = -1;
 }

@@ -2,6 +2,7 @@
 // returns, exits, or is stopped by SIGINT, SIGTERM, SIGHUP or SIGPIPE.
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <string>
@@ -29,6 +30,19 @@ public:
 
 private:
     int slot_ = -1;
+};
+
+// Holds SIGINT, SIGTERM, SIGHUP and SIGPIPE while it lives: a path made and registered under it is
+// never left between the two.
+class StopsHeld {
+public:
+    StopsHeld();
+    ~StopsHeld();
+    StopsHeld(const StopsHeld&) = delete;
+    StopsHeld& operator=(const StopsHeld&) = delete;
+
+private:
+    sigset_t before_;
 };
 
 // A child whose work is part of the result: stopped too when a signal stops the tool (0: none).

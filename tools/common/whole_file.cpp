@@ -59,7 +59,7 @@ int PartFile::Create(const std::string& target)
 {
     target_ = target;
     std::string pattern = target + ".part-XXXXXX";
-    GuardTemporaryFiles();
+    const StopsHeld held;
     descriptor_ = mkostemp(pattern.data(), O_CLOEXEC);
     if (descriptor_ < 0) return errno;
     path_ = pattern;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tools/common/byte_size.h"
+#include "tools/common/temporary_files.h"
 #include "tools/common/tool_arguments.h"
 #include "tools/common/whole_file.h"
 #include "tools/image_file/image_builder.h"
@@ -180,6 +181,7 @@ std::string Summary(const ImageSpec& spec, size_t length)
 
 int main(int argc, char** argv)
 {
+    GuardTemporaryFiles();
     const Arguments arguments = ParseArguments(argc, argv);
     if (arguments.help) {
         std::fputs(UsageText, stdout);

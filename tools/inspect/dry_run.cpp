@@ -109,6 +109,7 @@ public:
     WorkFolder()
     {
         std::string pattern = (fs::temp_directory_path() / "quorin-inspect-XXXXXX").string();
+        const StopsHeld held;
         if (mkdtemp(pattern.data()) == nullptr)
             throw std::runtime_error("cannot make a temporary folder " + pattern + ": " + std::strerror(errno) +
                                      " (TMPDIR picks another folder)");

@@ -10,6 +10,7 @@
 #include "engine/checksum_list.h"
 #include "platform/host/profile_file.h"
 #include "tools/common/running_bios.h"
+#include "tools/common/temporary_files.h"
 #include "tools/common/tool_arguments.h"
 #include "tools/common/whole_file.h"
 #include "tools/inspect/dry_run.h"
@@ -95,6 +96,7 @@ void PrintReport(const DryRunResult& result)
 
 int main(int argc, char** argv)
 {
+    GuardTemporaryFiles();
     const Arguments arguments = ParseArguments(argc, argv);
     if (arguments.help) {
         std::fputs(UsageText, stdout);

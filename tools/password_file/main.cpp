@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/temporary_files.h"
 #include "tools/common/tool_arguments.h"
 #include "tools/common/whole_file.h"
 #include "tools/password_file/password_file_writer.h"
@@ -87,6 +88,7 @@ void PrintRefusal(PasswordFileRefusal refusal, PasswordFileForm form)
 
 int main(int argc, char** argv)
 {
+    GuardTemporaryFiles();
     const Arguments arguments = ParseArguments(argc, argv);
     if (arguments.help) {
         std::fputs(UsageText, stdout);

@@ -252,6 +252,14 @@ std::string BatchText(const std::string& batch, const Switches& switches, const 
 void WriteFolder(const std::string& folder, const std::vector<KeyFile>& files)
 {
     std::vector<TemporaryPath> made;
+    // Newest first, files before the folders that hold them, when a refusal ends this.
+    struct Undo {
+        std::vector<TemporaryPath>& made;
+        ~Undo()
+        {
+            while (!made.empty()) made.pop_back();
+        }
+    } undo{made};
     std::vector<fs::path> missing;
     for (fs::path at = fs::absolute(folder).lexically_normal(); !at.empty() && !fs::exists(at); at = at.parent_path())
         missing.push_back(at);
@@ -272,6 +280,7 @@ void WriteFolder(const std::string& folder, const std::vector<KeyFile>& files)
         made.emplace_back(path, false);
     }
     for (TemporaryPath& path : made) path.Keep();
+    made.clear();
 }
 
 struct Key {
@@ -362,6 +371,7 @@ Key Compose(const Arguments& arguments)
 
 int main(int argc, char** argv)
 {
+    GuardTemporaryFiles();
     const Arguments arguments = ParseArguments(argc, argv);
     if (arguments.help) {
         std::fputs(UsageText, stdout);
