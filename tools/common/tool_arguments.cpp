@@ -45,9 +45,8 @@ std::string Take(const std::string& argument, const std::vector<ToolOption>& opt
 
 }  // namespace
 
-ToolArguments ParseToolArguments(int argc, char** argv, const std::vector<ToolOption>& options)
+void ParseToolArguments(int argc, char** argv, const std::vector<ToolOption>& options, ToolArguments& arguments)
 {
-    ToolArguments arguments;
     std::vector<const ToolOption*> given;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
@@ -63,7 +62,16 @@ ToolArguments ParseToolArguments(int argc, char** argv, const std::vector<ToolOp
             if (arguments.problem.empty()) arguments.problem = problem;
         }
     }
-    return arguments;
+}
+
+std::function<bool(const std::string&)> StoreText(std::string& field)
+{
+    return [&field](const std::string& value) { return !(field = value).empty(); };
+}
+
+std::function<bool(const std::string&)> SetFlag(bool& field)
+{
+    return [&field](const std::string&) { return field = true; };
 }
 
 int UsageError(const char* tool, const std::string& problem)

@@ -22,7 +22,13 @@ struct ToolArguments {
     std::string problem;  // the first thing wrong; "" when none
 };
 
-ToolArguments ParseToolArguments(int argc, char** argv, const std::vector<ToolOption>& options);
+// Reads the command line into `arguments` (a tool's record that extends ToolArguments).
+void ParseToolArguments(int argc, char** argv, const std::vector<ToolOption>& options, ToolArguments& arguments);
+
+// A `take` that stores the value into `field`, refusing an empty one.
+std::function<bool(const std::string&)> StoreText(std::string& field);
+// A `take` for an option without a value: it sets `field`.
+std::function<bool(const std::string&)> SetFlag(bool& field);
 
 // Says what is wrong and where to look, on standard error, in two lines; the exit code of bad usage.
 int UsageError(const char* tool, const std::string& problem);

@@ -32,11 +32,8 @@ const char UsageText[] =
 
 enum class Format { Text, Csv, Json };
 
-struct Arguments {
-    Format format = Format::Text;
-    bool help = false;
-    std::vector<std::string> paths;
-    std::string problem;
+struct Arguments : ToolArguments {
+    Format format = Format::Text;  // the PATHs are the positional words
 };
 
 Arguments ParseArguments(int argc, char** argv)
@@ -44,16 +41,13 @@ Arguments ParseArguments(int argc, char** argv)
     Arguments a;
     bool csv = false, json = false;
     const std::vector<ToolOption> options = {
-        {"--csv", nullptr, [&](const std::string&) { return csv = true; }},
-        {"--json", nullptr, [&](const std::string&) { return json = true; }},
+        {"--csv", nullptr, SetFlag(csv)},
+        {"--json", nullptr, SetFlag(json)},
     };
-    const ToolArguments parsed = ParseToolArguments(argc, argv, options);
-    a.help = parsed.help;
-    a.paths = parsed.positional;
-    a.problem = parsed.problem;
+    ParseToolArguments(argc, argv, options, a);
     a.format = csv ? Format::Csv : json ? Format::Json : Format::Text;
     if (a.problem.empty() && csv && json) a.problem = "--csv and --json exclude each other";
-    if (a.problem.empty() && a.paths.empty()) a.problem = "a file or folder of records is needed";
+    if (a.problem.empty() && a.positional.empty()) a.problem = "a file or folder of records is needed";
     return a;
 }
 
@@ -77,7 +71,7 @@ int main(int argc, char** argv)
         return AllWell;
     }
     if (!arguments.problem.empty()) return UsageError("quorin-fleet", arguments.problem);
-    const RecordFiles found = FindRecordFiles(arguments.paths);
+    const RecordFiles found = FindRecordFiles(arguments.positional);
     for (const std::string& path : found.missing)
         std::fprintf(stderr, "quorin-fleet: %s: no such file or folder\n", path.c_str());
     if (!found.missing.empty()) return BadInput;

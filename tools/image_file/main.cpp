@@ -45,13 +45,10 @@ const char UsageText[] =
     "The file is written beside OUTPUT and renamed into its place once it reads back whole.\n"
     "Exit code: 0 written, 1 the fields do not fit or OUTPUT cannot be written, 2 wrong arguments.\n";
 
-struct Arguments {
-    std::string problem;  // the first thing wrong with the arguments
-    bool help = false;
+struct Arguments : ToolArguments {
     bool force = false;  // replace an existing OUTPUT
     ImageSpec spec;
     std::optional<uint32_t> headerOffset;  // unset: 64 bytes below the end, whatever the size
-    std::vector<std::string> positional;
 };
 
 // Decimal or 0x hexadecimal, nothing else, at most `limit`.
@@ -143,12 +140,9 @@ Arguments ParseArguments(int argc, char** argv)
         {"--logo-size", "N", [&](const std::string& v) { return SetNumber(v, a.spec.logo.size); }, number},
         {"--seed", "N", [&](const std::string& v) { return SetNumber(v, a.spec.seed); }, number},
         {"--file-length", "N", [&](const std::string& v) { return SetNumber(v, a.spec.fileLength.emplace()); }, number},
-        {"--force", nullptr, [&](const std::string&) { return a.force = true; }},
+        {"--force", nullptr, SetFlag(a.force)},
     };
-    const ToolArguments parsed = ParseToolArguments(argc, argv, options);
-    a.help = parsed.help;
-    a.positional = parsed.positional;
-    a.problem = parsed.problem;
+    ParseToolArguments(argc, argv, options, a);
     if (a.problem.empty() && a.positional.size() != 1)
         a.problem = a.positional.empty() ? "OUTPUT is needed" : "only one OUTPUT can be written";
     a.spec.headerOffset = a.headerOffset.value_or(a.spec.size - HeaderBelowEnd);

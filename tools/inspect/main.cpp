@@ -34,32 +34,25 @@ const char UsageText[] =
     "warn (and wait for F10 or Esc), 2 wrong arguments, an input that cannot be used (a profile or file\n"
     "that cannot be read, a flash file of another size than flash_size) or an output that cannot be written.\n";
 
-struct Arguments {
-    bool help = false;
+struct Arguments : ToolArguments {
     bool expectedName = false;
     bool forceLogo = false;
     std::string machine;
     std::string flash;
     std::string password;
-    std::vector<std::string> positional;
-    std::string problem;  // why the arguments are not valid, when known
 };
 
 Arguments ParseArguments(int argc, char** argv)
 {
     Arguments a;
-    auto path = [](std::string& field) { return [&field](const std::string& v) { return !(field = v).empty(); }; };
     const std::vector<ToolOption> options = {
-        {"--machine", "PROFILE", path(a.machine), "the name of a file"},
-        {"--flash", "FILE", path(a.flash), "the name of a file"},
-        {"--password", "FILE", path(a.password), "the name of a file"},
-        {"--force-logo", nullptr, [&](const std::string&) { return a.forceLogo = true; }},
-        {"--expected-name", nullptr, [&](const std::string&) { return a.expectedName = true; }},
+        {"--machine", "PROFILE", StoreText(a.machine), "the name of a file"},
+        {"--flash", "FILE", StoreText(a.flash), "the name of a file"},
+        {"--password", "FILE", StoreText(a.password), "the name of a file"},
+        {"--force-logo", nullptr, SetFlag(a.forceLogo)},
+        {"--expected-name", nullptr, SetFlag(a.expectedName)},
     };
-    const ToolArguments parsed = ParseToolArguments(argc, argv, options);
-    a.help = parsed.help;
-    a.positional = parsed.positional;
-    a.problem = parsed.problem;
+    ParseToolArguments(argc, argv, options, a);
     if (a.problem.empty() && a.machine.empty()) a.problem = "--machine=PROFILE is needed";
     if (a.problem.empty() && a.positional.size() != (a.expectedName ? 0u : 1u))
         a.problem = a.expectedName ? "--expected-name takes no IMAGE" : "one IMAGE is needed";

@@ -41,13 +41,10 @@ const RefusalText RefusalTexts[] = {
     {PasswordFileRefusal::LooksLikeHeader, "this password would read back as a file with header; leave out --plain\n"},
 };
 
-struct Arguments {
-    bool help = false;
+struct Arguments : ToolArguments {
     bool allowEmpty = false;
     bool overwrite = false;
-    std::string problem;  // the first thing wrong with the arguments
     PasswordFileForm form = PasswordFileForm::WithHeader;
-    std::vector<std::string> positional;
 };
 
 Arguments ParseArguments(int argc, char** argv)
@@ -55,13 +52,10 @@ Arguments ParseArguments(int argc, char** argv)
     Arguments a;
     const std::vector<ToolOption> options = {
         {"--plain", nullptr, [&](const std::string&) { return (a.form = PasswordFileForm::WithoutHeader), true; }},
-        {"--empty", nullptr, [&](const std::string&) { return a.allowEmpty = true; }},
-        {"--force", nullptr, [&](const std::string&) { return a.overwrite = true; }},
+        {"--empty", nullptr, SetFlag(a.allowEmpty)},
+        {"--force", nullptr, SetFlag(a.overwrite)},
     };
-    const ToolArguments parsed = ParseToolArguments(argc, argv, options);
-    a.help = parsed.help;
-    a.positional = parsed.positional;
-    a.problem = parsed.problem;
+    ParseToolArguments(argc, argv, options, a);
     if (a.problem.empty() && a.positional.size() != 2)
         a.problem = "OUTPUT and the password (or - for standard input) are needed, and nothing else";
     return a;

@@ -63,38 +63,31 @@ const char UsageText[] =
     "arguments or an input that cannot be used (a profile or file that cannot be read, a running BIOS\n"
     "of another size than flash_size).\n";
 
-struct Arguments {
+struct Arguments : ToolArguments {
     std::string machine, flash, name, password, mcu, switches = "/U", batch = "UPDATE.BAT", quorin, size;
     bool folder = false;
-    bool help = false;
     uint64_t sizeBytes = 0;  // --size, 0 when not given
-    std::vector<std::string> positional;
-    std::string problem;
 };
 
 Arguments ParseArguments(int argc, char** argv)
 {
     Arguments a;
-    auto path = [](std::string& field) { return [&field](const std::string& v) { return !(field = v).empty(); }; };
     const char* file = "the name of a file";
     const std::vector<ToolOption> options = {
-        {"--machine", "PROFILE", path(a.machine), file},
-        {"--flash", "FILE", path(a.flash), file},
-        {"--name", "NAME", path(a.name), "a DOS 8.3 name"},
-        {"--password", "FILE", path(a.password), file},
-        {"--mcu", "FILE", path(a.mcu), file},
-        {"--switches", "TEXT", [&](const std::string& v) { return !(a.switches = v).empty(); }, "Quorin's switches"},
-        {"--batch", "NAME", path(a.batch), "a DOS 8.3 name ending in .BAT"},
-        {"--quorin", "FILE", path(a.quorin), file},
+        {"--machine", "PROFILE", StoreText(a.machine), file},
+        {"--flash", "FILE", StoreText(a.flash), file},
+        {"--name", "NAME", StoreText(a.name), "a DOS 8.3 name"},
+        {"--password", "FILE", StoreText(a.password), file},
+        {"--mcu", "FILE", StoreText(a.mcu), file},
+        {"--switches", "TEXT", StoreText(a.switches), "Quorin's switches"},
+        {"--batch", "NAME", StoreText(a.batch), "a DOS 8.3 name ending in .BAT"},
+        {"--quorin", "FILE", StoreText(a.quorin), file},
         {"--size", "N[K|M]",
          [&](const std::string& v) { return ParseByteSize(a.size = v, MostKeyBytes, a.sizeBytes) && a.sizeBytes != 0; },
          "a size up to 504 MB: bytes, or a number with K or M"},
-        {"--folder", nullptr, [&](const std::string&) { return a.folder = true; }},
+        {"--folder", nullptr, SetFlag(a.folder)},
     };
-    const ToolArguments parsed = ParseToolArguments(argc, argv, options);
-    a.help = parsed.help;
-    a.positional = parsed.positional;
-    a.problem = parsed.problem;
+    ParseToolArguments(argc, argv, options, a);
     if (a.problem.empty() && a.machine.empty()) a.problem = "--machine=PROFILE is needed";
     if (a.problem.empty() && a.positional.size() != 2) a.problem = "IMAGE and OUTPUT are needed, and nothing else";
     return a;
