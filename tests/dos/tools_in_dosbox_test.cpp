@@ -73,6 +73,12 @@ struct Notebook {
         return RunTool(QUORIN_KEY_TOOL,
                        {"--machine=" + Profile, "--flash=" + flash, "--password=" + password, imagePath, key});
     }
+    // The update in DOSBox into `out`, its keys from the key script `name` holding `text`.
+    ToolRun RunWithKeyScript(const std::string& name, const std::string& text, const std::string& out) const
+    {
+        const std::string keys = WriteFile(folder, name, std::vector<uint8_t>(text.begin(), text.end()));
+        return RunScript({"--machine=" + Profile, "--flash=" + flash, "--image=" + imagePath, "--keys=" + keys, out});
+    }
     // The image with the running BIOS's logo area: what an update leaves in the flash.
     std::vector<uint8_t> Updated() const
     {
@@ -109,11 +115,9 @@ TEST(RunInDosbox, UpdatesA2MbNotebookWithAPasswordFile)
 TEST(RunInDosbox, TypesThePasswordFromAKeyScript)
 {
     const Notebook notebook;
-    const std::string text = "# the setup password, typed at the prompt\n\"fleet42\" Enter  # then Enter\n";
-    const std::string keys = WriteFile(notebook.folder, "keys.txt", std::vector<uint8_t>(text.begin(), text.end()));
     const std::string out = notebook.folder + "out";
-    const ToolRun run = RunScript(
-        {"--machine=" + Profile, "--flash=" + notebook.flash, "--image=" + notebook.imagePath, "--keys=" + keys, out});
+    const ToolRun run = notebook.RunWithKeyScript(
+        "keys.txt", "# the setup password, typed at the prompt\n\"fleet42\" Enter  # then Enter\n", out);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("Enter setup password: *******\r\n"), std::string::npos) << run.output;
     EXPECT_TRUE(SameBytes(ReadFile(out + "/FLASH.BIN"), notebook.Updated()));
@@ -256,13 +260,11 @@ TEST(RunInDosbox, RefusesWrongInputBeforeTheRun)
 TEST(RunInDosbox, FwsimsRefusalNamesTheUsersFiles)
 {
     const Notebook notebook;
-    const std::string text = "F10\n\"fleet#42\" Enter # a '#' inside quotes is typed\nEsc F1O\n";
-    const std::string keys = WriteFile(notebook.folder, "my keys.txt", std::vector<uint8_t>(text.begin(), text.end()));
     const std::string out = notebook.folder + "out";
-    const ToolRun run = RunScript(
-        {"--machine=" + Profile, "--flash=" + notebook.flash, "--image=" + notebook.imagePath, "--keys=" + keys, out});
+    const ToolRun run = notebook.RunWithKeyScript(
+        "my keys.txt", "F10\n\"fleet#42\" Enter # a '#' inside quotes is typed\nEsc F1O\n", out);
     EXPECT_EQ(run.exitCode, 94) << run.output;
-    const std::string said = "FWSIM: " + keys + " line 3: unknown key name: F1O";
+    const std::string said = "FWSIM: " + notebook.folder + "my keys.txt line 3: unknown key name: F1O";
     EXPECT_NE(run.output.find(said + "\n"), std::string::npos) << run.output;
     EXPECT_EQ(Text(out + "/FWSIM.TXT"), said + "\r\n");
 }
