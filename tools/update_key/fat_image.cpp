@@ -86,6 +86,11 @@ ProgramRun Run(const std::vector<std::string>& arguments, const std::vector<uint
     size_t sent = 0;
     if (input.empty()) close(in[1]), in[1] = -1;
     else fcntl(in[1], F_SETFL, O_NONBLOCK);
+    // A program that stops reading ends the input (EPIPE, not SIGPIPE): its own status says why.
+    struct sigaction ignore = {};
+    struct sigaction previous = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &previous);
     pollfd ends[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {in[1], POLLOUT, 0}};
     while (ends[0].fd >= 0 || ends[1].fd >= 0) {
         if (poll(ends, in[1] >= 0 ? 3 : 2, -1) < 0) {
@@ -93,10 +98,7 @@ ProgramRun Run(const std::vector<std::string>& arguments, const std::vector<uint
             break;
         }
         if (in[1] >= 0 && ends[2].revents != 0) {
-            // A program that stops reading ends the input: its own status says what went wrong.
-            const sighandler_t previous = signal(SIGPIPE, SIG_IGN);
             const ssize_t wrote = write(in[1], input.data() + sent, input.size() - sent);
-            signal(SIGPIPE, previous);
             if (wrote > 0) sent += size_t(wrote);
             if ((wrote < 0 && errno != EAGAIN && errno != EINTR) || sent == input.size()) {
                 close(in[1]);
@@ -119,6 +121,7 @@ ProgramRun Run(const std::vector<std::string>& arguments, const std::vector<uint
         }
     }
     if (in[1] >= 0) close(in[1]);
+    sigaction(SIGPIPE, &previous, nullptr);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     SetWorkingChild(0);
