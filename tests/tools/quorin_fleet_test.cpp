@@ -199,7 +199,7 @@ TEST(QuorinFleetTool, BadInputEndsWithExitCodeTwo)
         std::string errors;
     };
     const Case cases[] = {
-        {{}, "quorin-fleet: a file or folder of records is needed\n(quorin-fleet --help says more)\n"},
+        {{}, "quorin-fleet: a file or folder of records is needed\n(quorin-fleet --help lists the options)\n"},
         {{"--csv", "--json", share}, "quorin-fleet: --csv and --json exclude each other\n"},
         {{"--xml", share}, "quorin-fleet: unknown option --xml\n"},
         {{share, folder + "none"}, "quorin-fleet: " + folder + "none: no such file or folder\n"},

@@ -46,7 +46,8 @@ TEST(QuorinHostProgram, RefusesOptionsItDoesNotKnow)
          "--help\n"},
         {{"--pace=fast", "/U"}, "quorin: --pace takes milliseconds a flash write, 0 to 9999: --pace=MS\n"},
         {{"--pace=", "/U"}, "quorin: --pace takes milliseconds a flash write, 0 to 9999: --pace=MS\n"},
-        {{"--machine=" + TestFolder() + "none.profile"}, "quorin: " + TestFolder() + "none.profile: cannot open\n"},
+        {{"--machine=" + TestFolder() + "none.profile"},
+         "quorin: " + TestFolder() + "none.profile: cannot be read: No such file or directory\n"},
         {{"--machine=" + TestFolder()}, "quorin: " + TestFolder() + ": is a folder, not a machine profile\n"},
         {{"--machine=" + typo}, "quorin: " + typo + ":2: unknown key \"bord_id\" (did you mean board_id?)\n"},
     };

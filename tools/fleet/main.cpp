@@ -1,10 +1,13 @@
 // quorin-fleet: the run records of a fleet's update keys, gathered into what went well and which
 // machines need a hand.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tools/common/tool_arguments.h"
 #include "tools/common/whole_file.h"
 #include "tools/fleet/fleet_report.h"
 #include "tools/fleet/fleet_summary.h"
@@ -12,7 +15,7 @@
 
 namespace {
 
-enum ExitCode { AllWell = 0, NeedsAHand = 1, BadInput = 2 };
+enum ExitCode { AllWell = 0, NeedsAHand = 1, BadInput = ExitBadUsage };
 enum : uint64_t { RecordFileLimit = 256u << 20 };
 
 const char UsageText[] =
@@ -25,46 +28,27 @@ const char UsageText[] =
     "  --csv   the summary and the machines as two CSV tables\n"
     "  --json  the same as one JSON object\n"
     "Exit code: 0 every run updated or refused by the image's rules, 1 a machine needs a hand,\n"
-    "2 wrong arguments, a PATH that does not exist, or no record at all.\n";
+    "2 wrong arguments, a PATH that does not exist, no record at all, or a report that cannot be written.\n";
 
 enum class Format { Text, Csv, Json };
 
-struct Arguments {
-    Format format = Format::Text;
-    bool help = false;
-    std::vector<std::string> paths;
-    std::string problem;
+struct Arguments : ToolArguments {
+    Format format = Format::Text;  // the PATHs are the positional words
 };
-
-struct FormatOption {
-    const char* name;
-    Format format;
-};
-
-const FormatOption FormatOptions[] = {{"--csv", Format::Csv}, {"--json", Format::Json}};
 
 Arguments ParseArguments(int argc, char** argv)
 {
-    Arguments arguments;
-    bool formatGiven = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        bool known = argument == "--help";
-        if (known) arguments.help = true;
-        for (const FormatOption& option : FormatOptions) {
-            if (argument != option.name) continue;
-            if (formatGiven && arguments.format != option.format)
-                arguments.problem = "--csv and --json exclude each other";
-            arguments.format = option.format;
-            formatGiven = known = true;
-        }
-        if (known) continue;
-        if (argument.rfind("--", 0) == 0) arguments.problem = "unknown option " + argument;
-        else arguments.paths.push_back(argument);
-    }
-    if (arguments.problem.empty() && arguments.paths.empty())
-        arguments.problem = "a file or folder of records is needed";
-    return arguments;
+    Arguments a;
+    bool csv = false, json = false;
+    const std::vector<ToolOption> options = {
+        {"--csv", nullptr, SetFlag(csv)},
+        {"--json", nullptr, SetFlag(json)},
+    };
+    ParseToolArguments(argc, argv, options, a);
+    a.format = csv ? Format::Csv : json ? Format::Json : Format::Text;
+    if (a.problem.empty() && csv && json) a.problem = "--csv and --json exclude each other";
+    if (a.problem.empty() && a.positional.empty()) a.problem = "a file or folder of records is needed";
+    return a;
 }
 
 std::string Report(const FleetSummary& summary, Format format)
@@ -86,11 +70,8 @@ int main(int argc, char** argv)
         std::fputs(UsageText, stdout);
         return AllWell;
     }
-    if (!arguments.problem.empty()) {
-        std::fprintf(stderr, "quorin-fleet: %s\n(quorin-fleet --help says more)\n", arguments.problem.c_str());
-        return BadInput;
-    }
-    const RecordFiles found = FindRecordFiles(arguments.paths);
+    if (!arguments.problem.empty()) return UsageError("quorin-fleet", arguments.problem);
+    const RecordFiles found = FindRecordFiles(arguments.positional);
     for (const std::string& path : found.missing)
         std::fprintf(stderr, "quorin-fleet: %s: no such file or folder\n", path.c_str());
     if (!found.missing.empty()) return BadInput;
@@ -116,5 +97,9 @@ int main(int argc, char** argv)
         return BadInput;
     }
     std::fputs(Report(summary, arguments.format).c_str(), stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "quorin-fleet: cannot write the report to standard output: %s\n", std::strerror(errno));
+        return BadInput;
+    }
     return summary.hands.empty() ? AllWell : NeedsAHand;
 }
