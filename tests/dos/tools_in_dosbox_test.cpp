@@ -326,6 +326,11 @@ TEST(UpdateKey, UpdatesTheNotebookFromItsDiskImage)
     ASSERT_EQ(record.size(), size_t(RunRecordFieldCount)) << "no run record on the key";
     EXPECT_EQ(record[FieldImage] + " " + record[FieldOutcome] + " " + record[FieldReason] + " " + record[FieldExit],
               "71BDE.BIN updated - 0");
+    // The collector reads the record out of the key's image itself.
+    const ToolRun fleet = RunTool(QUORIN_FLEET_TOOL, {out + "/KEY.IMG"});
+    EXPECT_EQ(fleet.exitCode, 0) << fleet.output;
+    EXPECT_NE(fleet.output.find("quorin-fleet: 1 record in 1 file\n"), std::string::npos) << fleet.output;
+    EXPECT_NE(fleet.output.find("No machine needs a hand."), std::string::npos) << fleet.output;
 }
 
 // One byte of the image flipped on the key after it was made, as a bad sector or a cut copy leaves
@@ -354,8 +359,12 @@ TEST(UpdateKey, RefusesAnImageDamagedOnTheKey)
     const std::vector<std::string> record = KeyRecord(out);
     ASSERT_EQ(record.size(), size_t(RunRecordFieldCount)) << "no run record on the key";
     EXPECT_EQ(record[FieldImage] + " " + record[FieldOutcome] + " " + record[FieldReason] + " " + record[FieldExit],
-              "71BDE.BIN refused file-damaged 1")
-        << "99: the file on the disk is damaged";
+              "71BDE.BIN refused file-damaged 1");
+    const ToolRun fleet = RunTool(QUORIN_FLEET_TOOL, {out + "/KEY.IMG"});
+    EXPECT_EQ(fleet.exitCode, 1) << fleet.output;
+    EXPECT_NE(fleet.output.find("/KEY.IMG/QUORIN.LOG:1: "), std::string::npos) << fleet.output;
+    EXPECT_NE(fleet.output.find("file-damaged the file does not match the key's checksum list"), std::string::npos)
+        << fleet.output;
 }
 
 // The key named is the key tested, also when the current folder holds another KEY.IMG: DOSBox looks

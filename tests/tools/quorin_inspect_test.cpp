@@ -233,7 +233,8 @@ TEST(QuorinInspectTool, LeavesTheRunRecordOfTheShellAlone)
 {
     const ScratchDirectory shellFolder;  // apart from the folder each Inspect makes afresh
     const std::string before = "Q1,2026-12-01,10:00:00,0400,128,block,/U,68ABC.BIN,0F.10,0F.20,updated,0,1,0\r\n";
-    const std::string record = WriteFile(shellFolder.Path(), "USER.LOG", std::vector<uint8_t>(before.begin(), before.end()));
+    const std::string record =
+        WriteFile(shellFolder.Path(), "USER.LOG", std::vector<uint8_t>(before.begin(), before.end()));
     for (const char* board : {"0x0400", "0x03DB"}) {
         UpdateMachine machine;
         machine.profile = {std::string("board_id = ") + board};
