@@ -42,8 +42,8 @@ const char HostUsage[] =
     "The host build: Quorin's own code on a virtual notebook described by a machine profile.\n"
     "  --machine=FILE  the notebook's machine profile (see sim/profiles/); default: the built-in notebook\n"
     "  --log           after the run, the notebook's call log on standard error\n"
-    "  --pace=MS       each write to the flash takes MS milliseconds of real time, to rehearse a stop\n"
-    "                  during an update (a 1 MB update writes 256 banks)\n"
+    "  --pace=MS       each 4 KB bank written to the flash takes MS milliseconds of real time, to\n"
+    "                  rehearse a stop during an update (a 1 MB update writes 256 banks)\n"
     "  --help          this text and Quorin's usage\n"
     "The image file, /P's password file, MCU.BIN and the profile's flash_file are read from (and the flash\n"
     "written back to) the current directory. Keys for the full screen, prompts and warnings come from\n"
@@ -213,7 +213,7 @@ int main(int argc, char** argv)
         } else if (argument.rfind("--pace=", 0) == 0) {
             const std::string value = argument.substr(7);
             if (value.empty() || value.size() > 4 || value.find_first_not_of("0123456789") != std::string::npos) {
-                std::fprintf(stderr, "quorin: --pace takes milliseconds a flash write, 0 to 9999: --pace=MS\n");
+                std::fprintf(stderr, "quorin: --pace takes milliseconds a bank, 0 to 9999: --pace=MS\n");
                 return ExitBadUsage;
             }
             paceMs = uint32_t(std::stoul(value));

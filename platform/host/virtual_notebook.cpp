@@ -79,7 +79,9 @@ void VirtualNotebook::WriteStore(SimStore store, uint32_t offset, const uint8_t*
     std::copy_n(bytes, count, Store(store, offset, count).begin() + offset);
     if (store != FlashStore) return;
     ++flashWrites_;
-    if (writePaceMs_ != 0) std::this_thread::sleep_for(std::chrono::milliseconds(writePaceMs_));
+    // Once a bank: the firmware writes one in pieces.
+    if (writePaceMs_ != 0 && offset % FlashBankSize == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(writePaceMs_));
 }
 
 // Rounded to the nearest: a key due at N ms arrives at N ms, not N - 1.

@@ -80,8 +80,8 @@ public:
     const std::vector<std::string>& FilesOpened() const { return filesOpened_; }
     // Writes the firmware made to the flash device so far.
     uint32_t FlashWrites() const { return flashWrites_; }
-    // Each write to the flash device takes this many milliseconds of real time (0: none), so that a
-    // person in the terminal can rehearse a stop while the flash is being written.
+    // Each 4 KB bank written to the flash device takes this many milliseconds of real time (0: none),
+    // so that a person in the terminal can rehearse a stop while the flash is being written.
     void SetWritePace(uint32_t ms) { writePaceMs_ = ms; }
 
     // The screen as the run ended, into the screen_dump file; nothing without one.

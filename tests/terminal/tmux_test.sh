@@ -97,7 +97,7 @@ start() {
 # start_quietly NAME: Quorin (its flash writes paced as below) in a shell that ignores the terminal's
 # hang-up: its standard error goes to stderr.txt, its exit code to code.txt.
 start_quietly() {
-    open_case "$1" "bash -c \"trap '' HUP; '$quorin' --machine=notebook.profile --pace=1 2>stderr.txt; echo \\\$? >code.txt\""
+    open_case "$1" "bash -c \"trap '' HUP; '$quorin' --machine=notebook.profile --pace=2 2>stderr.txt; echo \\\$? >code.txt\""
 }
 
 # After the run: its exit code, the shell again, the terminal as it was.
@@ -250,10 +250,10 @@ expect_flash_neither() {
 
 # Ctrl+C twice while an update writes the flash: the update goes on to its end (here the recovery
 # after three failed attempts), the status line says so, the program's result box shows, then the
-# run stops and says what the flash file holds: the old BIOS, whole. --pace=1 gives each flash write
-# a millisecond, so that the keys land while the flash is written on a loaded machine too.
+# run stops and says what the flash file holds: the old BIOS, whole. --pace=2 gives each bank written
+# two milliseconds, so that the keys land while the flash is written on a loaded machine too.
 profile_lines="fail_write = 200 0x86
-cpu_vendor = AuthenticAMD" start ctrl-c-during-update --pace=1
+cpu_vendor = AuthenticAMD" start ctrl-c-during-update --pace=2
 update_under_way
 key C-c
 key C-c
@@ -267,7 +267,7 @@ expect_flash before.bin
 # The same on an update that succeeds: the flash file holds the new BIOS whole.
 # Bank 200 fails in the first two attempts: three passes, time enough for the keys to land in one.
 profile_lines="fail_write = 200 0x86 2
-cpu_vendor = AuthenticAMD" start ctrl-c-during-good-update --pace=1
+cpu_vendor = AuthenticAMD" start ctrl-c-during-good-update --pace=2
 update_under_way
 key C-c
 expect_shown "Update complete"
@@ -281,7 +281,7 @@ expect_flash 68ABC.BIN
 recovery_fails="fail_write = 5 0x86 0 1
 fail_write = 200 0x86
 cpu_vendor = AuthenticAMD"
-profile_lines=$recovery_fails start ctrl-c-recovery-cannot-finish --pace=1
+profile_lines=$recovery_fails start ctrl-c-recovery-cannot-finish --pace=2
 update_under_way
 key C-c
 expect_shown "Stopping once the flash is written"
@@ -307,7 +307,7 @@ expect_flash_neither
 
 # Keys typed while the update works are typed ahead: the box after it drops them, as on the machine.
 profile_lines="fail_write = 200 0x86 2
-cpu_vendor = AuthenticAMD" start typed-ahead --pace=1
+cpu_vendor = AuthenticAMD" start typed-ahead --pace=2
 update_under_way
 key x Enter
 expect_shown "Update complete"

@@ -44,8 +44,8 @@ TEST(QuorinHostProgram, RefusesOptionsItDoesNotKnow)
         {{"--machnie=notebook.profile", "/U"},
          "quorin: unknown option --machnie=notebook.profile; the options are --machine=FILE, --log, --pace=MS and "
          "--help\n"},
-        {{"--pace=fast", "/U"}, "quorin: --pace takes milliseconds a flash write, 0 to 9999: --pace=MS\n"},
-        {{"--pace=", "/U"}, "quorin: --pace takes milliseconds a flash write, 0 to 9999: --pace=MS\n"},
+        {{"--pace=fast", "/U"}, "quorin: --pace takes milliseconds a bank, 0 to 9999: --pace=MS\n"},
+        {{"--pace=", "/U"}, "quorin: --pace takes milliseconds a bank, 0 to 9999: --pace=MS\n"},
         {{"--machine=" + TestFolder() + "none.profile"},
          "quorin: " + TestFolder() + "none.profile: cannot be read: No such file or directory\n"},
         {{"--machine=" + TestFolder()}, "quorin: " + TestFolder() + ": is a folder, not a machine profile\n"},
