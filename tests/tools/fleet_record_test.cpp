@@ -57,8 +57,9 @@ TEST(RunRecord, ReadsEveryFieldOfARecord)
 // the tables say nothing.
 TEST(RunRecord, ReadsTheMachineEachRecordNames)
 {
-    const std::string line = "Q3,2026-12-18,07:29:01,68AB,1024,block,Acme Computers Inc.,Notebook 14 G7,5CD1234XYZ,"
-                             "4C4C4544-0042-3510-8047-B3C04F4E3332,-,/U,68ABC.BIN,0F.10,0F.20,updated,-,1,-,0";
+    const std::string line =
+        "Q3,2026-12-18,07:29:01,68AB,1024,block,Acme Computers Inc.,Notebook 14 G7,5CD1234XYZ,"
+        "4C4C4544-0042-3510-8047-B3C04F4E3332,-,/U,68ABC.BIN,0F.10,0F.20,updated,-,1,-,0";
     RunRecord record;
     ASSERT_EQ(ReadRunRecord(line, record), "");
     EXPECT_EQ(record.manufacturer, "Acme Computers Inc.");
