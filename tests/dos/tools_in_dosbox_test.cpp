@@ -363,7 +363,8 @@ TEST(UpdateKey, RefusesAnImageDamagedOnTheKey)
     const ToolRun fleet = RunTool(QUORIN_FLEET_TOOL, {out + "/KEY.IMG"});
     EXPECT_EQ(fleet.exitCode, 1) << fleet.output;
     EXPECT_NE(fleet.output.find("/KEY.IMG/QUORIN.LOG:1: "), std::string::npos) << fleet.output;
-    EXPECT_NE(fleet.output.find("file-damaged the file does not match the key's checksum list"), std::string::npos)
+    EXPECT_NE(fleet.output.find("refused file-damaged \"the file does not match the key's checksum list\""),
+              std::string::npos)
         << fleet.output;
 }
 
