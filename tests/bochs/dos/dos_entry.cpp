@@ -7,6 +7,8 @@
 
 static_assert(offsetof(DosFrame, ds) == 24 && offsetof(DosFrame, es) == 26 && offsetof(DosFrame, carry) == 28,
               "the entry's offsets");
+static_assert(offsetof(EntryCounts, firmwareDrops) == 4 && offsetof(EntryCounts, timerTicks) == 8,
+              "the entries' counters");
 
 extern "C" {
 
@@ -15,6 +17,9 @@ uint32_t wrapped15;
 uint32_t wrapped16;
 uint32_t wrappedTimer;
 uint8_t inTimerTick;
+EntryCounts entryCounts;
+uint8_t machineHalted;
+uint8_t inDos;
 uint8_t trapBytes[16];
 uint16_t trapCount;
 
@@ -42,8 +47,10 @@ void SetUpDropTable() { dropTablePointer.base = ProgramLinear(dropTable); }
 }
 
 // Int 21h: the caller's registers into dosFrame, the service on its own stack with CS = DS = ES = SS and
-// FS = 0 (flat, for the simulator's moves), the answer back, CF in the FLAGS that IRET restores, and
-// the data limits dropped last, unless the call comes from the timer tick.
+// FS = 0 (flat, for the simulator's moves) and interrupts enabled, as DOS serves, the answer back, CF in the FLAGS that IRET restores, and
+// the data limits dropped last, unless the call comes from the timer tick. The timer's wrapper counts
+// the ticks, and once the machine is halted it leaves the program for good (the BIOS's handler has
+// already told the interrupt controller the tick is done).
 asm(R"(
     .globl DosEntry
 DosEntry:
@@ -68,7 +75,9 @@ DosEntry:
     xorw %ax, %ax
     movw %ax, %fs
     cld
+    sti
     calll DosService
+    cli
     lssl %cs:dosCallerStack, %esp
     movw %sp, %bp
     andb $0xFE, 4(%bp)
@@ -87,15 +96,22 @@ DosEntry:
     cmpb $0, %cs:inTimerTick
     jne 3f
     calll DropDataLimits
+    incl %cs:entryCounts+0
 3:
     iretw
 
     .globl TimerWrapper
 TimerWrapper:
     incb %cs:inTimerTick
+    incl %cs:entryCounts+8
     pushfw
     lcallw *%cs:wrappedTimer
     decb %cs:inTimerTick
+    cmpb $0, %cs:machineHalted
+    je 4f
+    cmpb $0, %cs:inDos
+    je ReturnToLoader
+4:
     iretw
 
     .globl DropDataLimits
@@ -141,6 +157,7 @@ FirmwareWrapper\vector:
     popw %ax
     popw %bp
     calll DropDataLimits
+    incl %cs:entryCounts+4
     iretw
     .endm
 
