@@ -56,12 +56,21 @@ testing::AssertionResult LimitsWereDropped(const BochsDosRun& run)
 testing::AssertionResult NoTimerTickWasLost(const BochsDosRun& run)
 {
     const std::string line = run.LineAfter("while QUORIN.COM ran: ");
-    unsigned long instructions = 0, ticks = 0;
-    if (std::sscanf(line.c_str(), "instructions %lu, timer ticks %lu", &instructions, &ticks) != 2)
+    unsigned long instructions = 0, ticks = 0, inProgram = 0, callsOff = 0;
+    if (std::sscanf(line.c_str(),
+                    "instructions %lu, timer ticks %lu, of them in its own code %lu; its DOS and firmware calls "
+                    "with interrupts disabled %lu",
+                    &instructions, &ticks, &inProgram, &callsOff) != 4)
         return testing::AssertionFailure() << "no count of the timer's ticks: " << line;
     // Counted from wherever in a tick the program started: one fewer than the time holds at most.
     const double held = instructions / InstructionsPerSecond * TicksPerSecond;
     if (double(ticks) + 1 < held)
         return testing::AssertionFailure() << ticks << " timer ticks came in " << held << " ticks' time: " << line;
+    // DOS and the firmware enable interrupts while they serve, so ticks that a program holds off come
+    // late rather than never: a program that keeps them disabled shows at its next call. (No tick then
+    // interrupts its own code either; the count says so, but a short run may see one tick there or none.)
+    if (callsOff != 0)
+        return testing::AssertionFailure()
+               << "the program called DOS or the firmware with interrupts disabled: " << line;
     return testing::AssertionSuccess() << line;
 }

@@ -24,6 +24,6 @@ std::string VendorOf(BochsCpu cpu);
 // left at 64 KB limits by some DOS calls and some firmware calls, so that a program that keeps its
 // flat limits only by luck fails here too.
 testing::AssertionResult LimitsWereDropped(const BochsDosRun& run);
-// Every timer interrupt the emulated time held came: a program that leaves interrupts disabled, as a
-// mode switch may, loses the BIOS's ticks.
+// Every timer interrupt the emulated time held came, and the program called DOS and the firmware with
+// interrupts enabled: one that leaves them disabled, as a mode switch may, holds off the BIOS's ticks.
 testing::AssertionResult NoTimerTickWasLost(const BochsDosRun& run);

@@ -34,7 +34,8 @@ TEST_P(QuorinOnBochs, UpdatesAsTheHostBuildDoes)
     const UpdateResult host = RunUpdate(machine, {"/U"});
 
     const BochsDosRun run = RunOnBochs(UpdateJob(machine, host, "", "/U", GetParam().cpu));
-    std::cout << "Bochs ran " << run.result.seconds << " s\n";
+    std::cout << "Bochs ran " << run.result.seconds
+              << " s; while QUORIN.COM ran: " << run.LineAfter("while QUORIN.COM ran: ") << "\n";
 
     ASSERT_FALSE(run.result.timedOut) << run.Diagnosis();
     ASSERT_EQ(run.LineAfter("FWSIM.COM MACHINE.TXT: "), "resident, exit code 0") << run.Diagnosis();

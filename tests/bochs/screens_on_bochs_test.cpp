@@ -56,7 +56,8 @@ TEST_P(BochsScreens, MatchTheHostBuild)
     const UpdateResult host = RunScreenCaseOnHost(c, machine);
 
     const BochsDosRun run = RunOnBochs(UpdateJob(machine, host, ScreenCaseKeys(c), c.arguments, GetParam().cpu));
-    std::cout << "Bochs ran " << run.result.seconds << " s\n";
+    std::cout << "Bochs ran " << run.result.seconds
+              << " s; while QUORIN.COM ran: " << run.LineAfter("while QUORIN.COM ran: ") << "\n";
 
     ASSERT_FALSE(run.result.timedOut) << run.Diagnosis();
     const std::string end = run.LineAfter("QUORIN.COM " + c.arguments + ": ");

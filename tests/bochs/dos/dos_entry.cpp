@@ -7,7 +7,8 @@
 
 static_assert(offsetof(DosFrame, ds) == 24 && offsetof(DosFrame, es) == 26 && offsetof(DosFrame, carry) == 28,
               "the entry's offsets");
-static_assert(offsetof(EntryCounts, firmwareDrops) == 4 && offsetof(EntryCounts, timerTicks) == 8,
+static_assert(offsetof(EntryCounts, firmwareDrops) == 4 && offsetof(EntryCounts, timerTicks) == 8 &&
+                  offsetof(EntryCounts, ticksInProgram) == 12 && offsetof(EntryCounts, callsInterruptsOff) == 16,
               "the entries' counters");
 
 extern "C" {
@@ -18,6 +19,7 @@ uint32_t wrapped16;
 uint32_t wrappedTimer;
 uint8_t inTimerTick;
 EntryCounts entryCounts;
+uint16_t programSegment;
 uint8_t machineHalted;
 uint8_t inDos;
 uint8_t trapBytes[16];
@@ -52,8 +54,28 @@ void SetUpDropTable() { dropTablePointer.base = ProgramLinear(dropTable); }
 // the ticks, and once the machine is halted it leaves the program for good (the BIOS's handler has
 // already told the interrupt controller the tick is done).
 asm(R"(
+    # The frame INT pushed (IP, CS, FLAGS) read through BP: a count when the running program's CS
+    # comes with IF clear; the flags themselves as they were.
+    .macro COUNT_CALL_WITH_INTERRUPTS_OFF
+    pushfw
+    pushw %bp
+    movw %sp, %bp
+    testw $0x200, 8(%bp)
+    jnz 1f
+    pushw %ax
+    movw 6(%bp), %ax
+    cmpw %cs:programSegment, %ax
+    popw %ax
+    jne 1f
+    incl %cs:entryCounts+16
+1:
+    popw %bp
+    popfw
+    .endm
+
     .globl DosEntry
 DosEntry:
+    COUNT_CALL_WITH_INTERRUPTS_OFF
     movl %eax, %cs:dosFrame+0
     movl %ebx, %cs:dosFrame+4
     movl %ecx, %cs:dosFrame+8
@@ -104,6 +126,16 @@ DosEntry:
 TimerWrapper:
     incb %cs:inTimerTick
     incl %cs:entryCounts+8
+    pushw %bp
+    movw %sp, %bp
+    pushw %ax
+    movw 4(%bp), %ax
+    cmpw %cs:programSegment, %ax
+    jne 5f
+    incl %cs:entryCounts+12
+5:
+    popw %ax
+    popw %bp
     pushfw
     lcallw *%cs:wrappedTimer
     decb %cs:inTimerTick
@@ -144,6 +176,7 @@ DropDataLimits:
     .macro FIRMWARE_WRAPPER vector
     .globl FirmwareWrapper\vector
 FirmwareWrapper\vector:
+    COUNT_CALL_WITH_INTERRUPTS_OFF
     pushfw
     lcallw *%cs:wrapped\vector
     pushw %bp

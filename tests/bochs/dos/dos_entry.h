@@ -24,11 +24,15 @@ extern uint32_t wrapped16;
 extern uint32_t wrappedTimer;
 extern uint8_t inTimerTick;
 // What the entries counted since the loader last cleared them: the times they left DS and ES at 64 KB
-// limits after a DOS call and after a firmware call, and the timer's interrupts.
+// limits after a DOS call and after a firmware call; the timer's interrupts, and those of them that
+// came while the running program's own code ran (its CS); and the DOS and firmware calls that program
+// made with interrupts disabled.
 struct EntryCounts {
-    uint32_t dosDrops, firmwareDrops, timerTicks;
+    uint32_t dosDrops, firmwareDrops, timerTicks, ticksInProgram, callsInterruptsOff;
 };
 extern EntryCounts entryCounts;
+// The running program's segment: its PSP, CS, DS, ES and SS.
+extern uint16_t programSegment;
 // Set once the firmware simulator has said that the machine is down: the next timer tick outside DOS
 // ends the running program there, as a harness ends an emulator that waits for ever.
 extern uint8_t machineHalted;

@@ -144,6 +144,7 @@ bool RunCom(const char* name, const char* tail, uint8_t console)
     FlatMove(FileAddress(file), base + 0x100, dosFiles[file].size);
     consoleFile = console;
     currentPsp = psp;
+    programSegment = psp;
     RunProgram(psp);
     return true;
 }
@@ -270,6 +271,10 @@ void CaseQuorin()
     PrintDecimal(instructions);
     Print(", timer ticks ");
     PrintDecimal(counts.timerTicks);
+    Print(", of them in its own code ");
+    PrintDecimal(counts.ticksInProgram);
+    Print("; its DOS and firmware calls with interrupts disabled ");
+    PrintDecimal(counts.callsInterruptsOff);
     EndLine();
     Print("timer channel 2 status after QUORIN.COM: ");
     PrintHex(channel2, 2);
