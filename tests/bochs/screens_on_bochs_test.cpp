@@ -174,4 +174,56 @@ INSTANTIATE_TEST_SUITE_P(
                         true}),
     testing::PrintToStringParamName());
 
+// A notebook for the runs that end with the machine halted.
+UpdateMachine HaltingMachine()
+{
+    UpdateMachine machine;
+    machine.running = QuarterMegabyte("0F.10", 1);
+    machine.image = QuarterMegabyte("0F.20", 2);
+    machine.profile = {"cpu_vendor = GenuineIntel", "screen_dump = SCREENS.TXT"};
+    return machine;
+}
+
+// The firmware powers the machine off and it stays down: the stand-in ends the run at the next timer
+// tick, with every file as the host build's run left it.
+TEST(BochsHalts, WhenTheFirmwarePowersOff)
+{
+    const std::string keys = "@100000 Esc @200000 F10";
+    UpdateMachine machine = HaltingMachine();
+    UpdateMachine hostMachine = machine;
+    hostMachine.profile.push_back("keys = " + keys);
+    const UpdateResult host = RunUpdate(hostMachine, {"/!"});
+
+    const BochsDosRun run = RunOnBochs(UpdateJob(machine, host, keys, "/!", BochsCpu::Intel));
+
+    ASSERT_FALSE(run.result.timedOut) << run.Diagnosis();
+    EXPECT_EQ(run.LineAfter("QUORIN.COM /!: "), "halted on power off");
+    EXPECT_EQ(host.run.powerDown, "off");
+    EXPECT_EQ(TextFileLines(run.File("FWSIM.LOG")), LogLines(host.run, {"int15 ", "flash ", "int16 ", "power "}));
+    EXPECT_EQ(run.File("CONSOLE.TXT"), host.run.output);
+    const std::string flash = run.File("FLASH.BIN");
+    EXPECT_TRUE(SameBytes(std::vector<uint8_t>(flash.begin(), flash.end()), host.flashAfter));
+    EXPECT_EQ(ParseScreenDumps(run.File("SCREENS.TXT")).size(), host.screens.size() - 1);
+}
+
+// The program waits for a key the script no longer has: FWSIM's fault ends the run the same way.
+TEST(BochsHalts, WhenTheKeysRunOut)
+{
+    const UpdateMachine machine = HaltingMachine();
+    UpdateResult before;
+    before.flashBefore = BuildImage(machine.running);
+    before.image = BuildImage(*machine.image);
+
+    const BochsDosRun run = RunOnBochs(UpdateJob(machine, before, "@100000 Down", "", BochsCpu::Intel));
+
+    ASSERT_FALSE(run.result.timedOut) << run.Diagnosis();
+    EXPECT_EQ(run.LineAfter("QUORIN.COM : "), "halted on fault: ");
+    const std::vector<std::string> log = TextFileLines(run.File("FWSIM.LOG"));
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2], "int16 10 -> none");
+    EXPECT_EQ(log.back(), "fault: the program waits for a key and the key script has none left");
+    EXPECT_EQ(ParseScreenDumps(run.File("SCREENS.TXT")).size(), 1u) << "the menu before the one key";
+    EXPECT_EQ(run.File("FLASH.BIN"), std::string(before.flashBefore.begin(), before.flashBefore.end()));
+}
+
 }  // namespace

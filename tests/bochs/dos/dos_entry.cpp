@@ -117,8 +117,7 @@ DosEntry:
     movw %cs:dosCallerFs, %fs
     cmpb $0, %cs:inTimerTick
     jne 3f
-    calll DropDataLimits
-    incl %cs:entryCounts+0
+    calll DropLimitsAfterDos
 3:
     iretw
 
@@ -145,6 +144,14 @@ TimerWrapper:
     je ReturnToLoader
 4:
     iretw
+
+    # Each drop counted by what it came after, then made.
+DropLimitsAfterDos:
+    incl %cs:entryCounts+0
+    jmp DropDataLimits
+DropLimitsAfterFirmware:
+    incl %cs:entryCounts+4
+    jmp DropDataLimits
 
     .globl DropDataLimits
 DropDataLimits:
@@ -189,8 +196,7 @@ FirmwareWrapper\vector:
     orw %ax, 6(%bp)
     popw %ax
     popw %bp
-    calll DropDataLimits
-    incl %cs:entryCounts+4
+    calll DropLimitsAfterFirmware
     iretw
     .endm
 
