@@ -3,13 +3,11 @@
 
 #include <cstdio>
 
+// The small notebook's image, with its header where it was, twice the size.
 ImageSpec QuarterMegabyte(const std::string& version, uint32_t seed)
 {
-    ImageSpec spec;
+    ImageSpec spec = SmallImage(version, seed);
     spec.size = 0x40000;
-    spec.headerOffset = 0x1F000;
-    spec.version = version;
-    spec.seed = seed;
     return spec;
 }
 
