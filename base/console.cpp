@@ -4,7 +4,6 @@
 #include <stdarg.h>
 
 #include "base/messages.h"
-#include "base/run_outcome.h"
 #include "platform/platform.h"
 
 namespace {
@@ -94,11 +93,7 @@ void PrintChar(char c)
     PrintText(text);
 }
 
-void PrintMessage(uint16_t number)
-{
-    NoteMessageShown(number);
-    PrintText(MessageText(number));
-}
+void PrintMessage(uint16_t number) { PrintText(MessageText(number)); }
 
 void PrintMessageLine(uint16_t number)
 {
@@ -111,7 +106,6 @@ void PrintFormatted(uint32_t number, ...)
     char line[FormattedTextCapacity];
     TextSink sink = {line, sizeof line, 0};
     va_list args;
-    NoteMessageShown(uint16_t(number));
     va_start(args, number);
     FormatInto(sink, MessageText(number), args);
     va_end(args);

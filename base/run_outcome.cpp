@@ -1,75 +1,28 @@
-// The run's verdict and the message that said why, gathered as the program shows its messages.
+// The run's verdict as the program decides it, kept for the run record.
 #include "base/run_outcome.h"
 
-#include "base/messages.h"
-
-RunOutcomeRecord RunOutcomeState = {OutcomeRefused, MsgNone, MsgNone, 0, nullptr};
+RunOutcomeRecord RunOutcomeState = {OutcomeRefused, ReasonNone, 0, CmosNotAsked, 0, nullptr};
 
 namespace {
 
-// Messages that say why a run stops.
-const MessageId StopReasons[] = {
-    MsgUsage,
-    MsgUpdateFailed,
-    MsgRecoveryFailed,
-    MsgMicrocodeRecoveryFailed,
-    MsgPasswordFileMissing,
-    MsgPasswordFileInvalid,
-    MsgCmosResetFailed,
-    MsgCannotWrite,
-    MsgCannotRead,
-    MsgFlashWriteFailure,
-    MsgAcPowerNeeded,
-    MsgOlderImage,
-    MsgFileContentError,
-    MsgIncompatibleVersion,
-    MsgNewerMachinesOnly,
-    MsgProtectedMode,
-    MsgNotEnoughMemory,
-    MsgOriginalRestored,
-    MsgMicrocodeRestored,
-    MsgSavedBiosUnreadable,
-    MsgOriginalNotRestored,
-    MsgNothingWritten,
-    MsgCurrentBiosUnreadable,
-    MsgFileDamaged,
-};
-
-// Questions a person may answer either way, and a password that may be typed again: the reason only
-// when the run stops with nothing else said.
-const MessageId DeclinedReasons[] = {MsgKeyMismatch1, MsgOneWay1, MsgAntiTheft1, MsgInvalidPassword};
-
-template <uint16_t Count>
-bool Among(uint16_t number, const MessageId (&list)[Count])
+bool Wrote(RunOutcome outcome)
 {
-    for (MessageId listed : list) {
-        if (listed == number) return true;
-    }
-    return false;
+    return outcome == OutcomeUpdated || outcome == OutcomeRestored || outcome == OutcomeFailed;
 }
 
 }  // namespace
 
-void NoteMessageShown(uint16_t number)
+void NoteOutcome(RunOutcome outcome, RunReason reason)
 {
-    if (RunOutcomeState.reason == MsgNone && Among(number, StopReasons)) RunOutcomeState.reason = number;
-    if (Among(number, DeclinedReasons)) RunOutcomeState.declinedReason = number;
+    if (Wrote(RunOutcomeState.outcome) && !Wrote(outcome)) return;
+    RunOutcomeState.outcome = outcome;
+    RunOutcomeState.reason = reason;
 }
 
-void NoteAttemptStarting() { ++RunOutcomeState.attempts; }
-
-void NoteOutcome(RunOutcome outcome) { RunOutcomeState.outcome = outcome; }
+void NoteAttemptsWritten(uint8_t attempts) { RunOutcomeState.attempts = uint8_t(RunOutcomeState.attempts + attempts); }
 
 void NoteImageFileRead(const char* name) { RunOutcomeState.imageFile = name; }
 
-void NoteNewTry()
-{
-    if (RunOutcomeState.outcome == OutcomeRefused)
-        RunOutcomeState = RunOutcomeRecord{OutcomeRefused, MsgNone, MsgNone, 0, nullptr};
-}
+void NoteCmosReset(bool done) { RunOutcomeState.cmos = done ? CmosReset : CmosResetFailed; }
 
-uint16_t OutcomeReason()
-{
-    if (RunOutcomeState.outcome == OutcomeUpdated) return MsgNone;
-    return RunOutcomeState.reason != MsgNone ? RunOutcomeState.reason : RunOutcomeState.declinedReason;
-}
+void NoteLearned(uint8_t what) { RunOutcomeState.learned = uint8_t(RunOutcomeState.learned | what); }

@@ -1,34 +1,31 @@
-// How the run ended, for the run record: the verdict, the message that said why, the attempts.
-// Filled where the program decides; written once, at the end of the run.
+// How the run ended, for the run record: what it did to the flash and why, the attempts that wrote
+// to it, the CMOS reset, and what start-up had learned. Noted where the run decides; written once,
+// at the end of the run.
 #pragma once
 
 #include <stdint.h>
 
-enum RunOutcome : uint8_t {
-    OutcomeRefused,   // nothing was programmed: a check, a warning declined, the firmware said no
-    OutcomeUpdated,   // the run did what it was asked
-    OutcomeRestored,  // failed; the flash holds what it held before
-    OutcomeFailed,    // failed; the flash could not be shown to hold the original
-};
+#include "base/run_record_format.h"
+
+// What start-up has learned by the time the run ends; the record writes "-" for the rest.
+enum : uint8_t { LearnedBoard = 1, LearnedPath = 2, LearnedFlashSize = 4 };
 
 struct RunOutcomeRecord {
-    uint8_t outcome;          // RunOutcome
-    uint16_t reason;          // the first message shown that says why a run stops
-    uint16_t declinedReason;  // the last warning (or refused password) shown: why, when nothing else said it
-    uint8_t attempts;         // programming attempts started
-    const char* imageFile;    // the image (or microcode) file read, or null
+    RunOutcome outcome;
+    RunReason reason;
+    uint8_t attempts;  // attempts that wrote to the flash
+    CmosResult cmos;
+    uint8_t learned;        // Learned* bits
+    const char* imageFile;  // the image (or microcode) file read, or null
 };
 
 extern RunOutcomeRecord RunOutcomeState;
 
-// Called wherever a catalogue message reaches the console or a box.
-void NoteMessageShown(uint16_t number);
-void NoteAttemptStarting();
+// Once a try wrote to the flash (updated, restored, failed), its verdict stands against a later
+// try that writes nothing, such as a full screen's second Update cancelled at the confirmation.
+void NoteOutcome(RunOutcome outcome, RunReason reason);
+void NoteAttemptsWritten(uint8_t attempts);
 // `name` stays valid for the whole run.
 void NoteImageFileRead(const char* name);
-void NoteOutcome(RunOutcome outcome);
-// Another try of the update from the full screen. It replaces a refusal before it; once something
-// was programmed, that verdict stands until another try programs.
-void NoteNewTry();
-// The message id the record names: 0 after an update.
-uint16_t OutcomeReason();
+void NoteCmosReset(bool done);
+void NoteLearned(uint8_t what);

@@ -46,28 +46,39 @@ bool SaveArea()
 }
 
 // Every piece from `source` (the staged file or the saved area), each asked up to three times;
-// true when the area then reads back as `source`.
+// true when the area then reads back as `source`. Notes why an attempt failed.
 bool WriteArea(const MicrocodeReport& report, UpdatePass pass, uint32_t source)
 {
     const uint32_t buffer = LinearAddress(TransferBuffer);
+    bool wrote = false;
     for (uint16_t piece = 0; piece < MicrocodePieces; ++piece) {
         CopyPhysical(buffer, source + piece * FlashPieceSize, FlashPieceSize);
         NotifyPiece(report, pass, piece);
         bool done = false;
         for (uint8_t attempt = 0; attempt < PieceTries && !done; ++attempt)
             done = WriteFromTransferBuffer(MicrocodeFlashOffset + piece * FlashPieceSize, FlashPieceSize);
+        if (pass != PassUpdating) continue;
         // A new piece that will not go in ends the attempt; a saved piece that will not is passed,
         // since every other piece written back is one less that differs.
-        if (!done && pass == PassUpdating) return false;
+        if (!done) {
+            LastAttemptFailure = AttemptWriteFailed;
+            return false;
+        }
+        if (!wrote) ++AttemptsWritten;
+        wrote = true;
     }
-    return ReadFlashRange(ReadBackArea, MicrocodeFlashOffset, MicrocodeSize) &&
-           SameArea(ReadBackArea + MicrocodeFlashOffset, source);
+    if (ReadFlashRange(ReadBackArea, MicrocodeFlashOffset, MicrocodeSize) &&
+        SameArea(ReadBackArea + MicrocodeFlashOffset, source))
+        return true;
+    if (pass == PassUpdating) LastAttemptFailure = AttemptVerifyFailed;
+    return false;
 }
 
 }  // namespace
 
 MicrocodeOutcome ProgramMicrocode(const MicrocodeReport& report)
 {
+    AttemptsWritten = 0;
     if (ImageSize < MicrocodeFlashOffset + MicrocodeSize) return MicrocodeAreaOutsideFlash;
     const int16_t file = OpenProgramFile(MicrocodeFileName);
     if (file < 0) return MicrocodeFileMissing;
@@ -78,7 +89,6 @@ MicrocodeOutcome ProgramMicrocode(const MicrocodeReport& report)
     if (!SaveArea()) return MicrocodeAreaUnreadable;
     Notify(report.staged);
     for (uint8_t attempt = 0; attempt < Attempts; ++attempt) {
-        Notify(report.attemptStarting);
         if (WriteArea(report, PassUpdating, NewImageArea)) return MicrocodeProgrammed;
         Notify(report.attemptFailed);
     }

@@ -21,7 +21,6 @@ enum MicrocodeOutcome : uint8_t {
 // Where a variant shows progress; a null entry shows nothing. Filled by name, never by position.
 struct MicrocodeReport {
     void (*staged)() = nullptr;
-    void (*attemptStarting)() = nullptr;
     void (*pieceStarting)(UpdatePass pass, uint16_t piece) = nullptr;
     void (*attemptFailed)() = nullptr;
     void (*restoreStarting)() = nullptr;

@@ -7,6 +7,8 @@
 #include "platform/platform.h"
 
 bool OriginalRestored;
+uint8_t AttemptsWritten;
+AttemptFailure LastAttemptFailure;
 
 namespace {
 
@@ -40,8 +42,25 @@ bool WriteBankTrying(uint16_t bank, bool dataOmitted)
     return false;
 }
 
-// `programmed` records that the flash has been changed since the begin call.
-FirstPassResult RunFirstPass(const UpdateReport& report, bool& programmed)
+bool AttemptWrote;
+
+void StartAttempt(const UpdateReport& report)
+{
+    AttemptWrote = false;
+    Notify(report.attemptStarting);
+}
+
+void BankWritten()
+{
+    if (AttemptWrote) return;
+    AttemptWrote = true;
+    ++AttemptsWritten;
+}
+
+// The flash has been changed since the begin call.
+bool Programmed() { return AttemptsWritten != 0; }
+
+FirstPassResult RunFirstPass(const UpdateReport& report)
 {
     const UpdatePass pass = MailboxPresent ? PassBuffering : PassUpdating;
     for (uint16_t bank = 0; bank < BankCount(); ++bank) {
@@ -51,14 +70,16 @@ FirstPassResult RunFirstPass(const UpdateReport& report, bool& programmed)
             Notify(report.firstPassWriteFailed);
             return FirstPassFailed;
         }
-        if (!MailboxPresent) programmed = true;
+        if (!MailboxPresent) BankWritten();
         NotifyBankDone(report, bank);
     }
     return FirstPassComplete;
 }
 
+// Once the buffered image is accepted, the flash is the firmware's to change.
 bool RunSecondPass(const UpdateReport& report)
 {
+    BankWritten();
     Notify(report.secondPassStarting);
     for (uint16_t bank = 0; bank < BankCount(); ++bank) {
         NotifyBankStarting(report, PassUpdating, bank);
@@ -124,37 +145,41 @@ void RecoverSavedBios(const UpdateReport& report)
 ProgrammingOutcome ProgramImage(const UpdateReport& report)
 {
     OriginalRestored = false;
+    AttemptsWritten = 0;
     TakePasswordIntoBlock();
     if (MailboxPresent) MailboxCommand(MailboxBegin);
     BeginFlashProgramming();
-    bool programmed = false;
     for (uint8_t attempt = 0; attempt < Attempts; ++attempt) {
-        Notify(report.attemptStarting);
-        const FirstPassResult firstPass = RunFirstPass(report, programmed);
+        StartAttempt(report);
+        const FirstPassResult firstPass = RunFirstPass(report);
         if (firstPass == FirstPassRefusedAsOlder) {
             Notify(report.refusedAsOlder);
             // Banks already programmed must not stay half-written.
-            if (!programmed) return ProgrammingRefusedAsOlder;
+            if (!Programmed()) return ProgrammingRefusedAsOlder;
             RecoverSavedBios(report);
             return ProgrammingRefusedAsOlderRecovered;
         }
-        if (firstPass == FirstPassFailed) continue;
+        if (firstPass == FirstPassFailed) {
+            LastAttemptFailure = AttemptWriteFailed;
+            continue;
+        }
         if (MailboxPresent) {
             if (MailboxReply != MailboxAcceptanceCode) return ProgrammingMailboxRefused;
-            programmed = true;
             if (!RunSecondPass(report)) {
                 Notify(report.secondPassFailed);
+                LastAttemptFailure = AttemptWriteFailed;
                 RecoverSavedBios(report);
                 return ProgrammingSecondPassFailed;
             }
         }
         // A write may report success and store other bytes: only the read-back tells.
         if (VerifyFlash()) return ProgrammingSucceeded;
+        LastAttemptFailure = AttemptVerifyFailed;
         Notify(report.verificationFailed);
         if (MailboxPresent) MailboxCommand(MailboxBegin);
     }
     // The mailbox's first pass only buffers: unless a second pass ran, the flash is as it was.
-    if (MailboxPresent && !programmed) {
+    if (MailboxPresent && !Programmed()) {
         MailboxCommand(MailboxEnd);
         return ProgrammingBufferingFailed;
     }

@@ -33,6 +33,11 @@ enum ProgrammingOutcome : uint8_t {
 
 // After an outcome that wrote the saved contents back: whether the read-back found them whole.
 extern bool OriginalRestored;
+// The attempts of the last programming that wrote to the flash (a bank programmed, or a mailbox's
+// second pass begun), and why its last failed attempt failed.
+enum AttemptFailure : uint8_t { AttemptWriteFailed, AttemptVerifyFailed };
+extern uint8_t AttemptsWritten;
+extern AttemptFailure LastAttemptFailure;
 
 // From the flash begin call to the outcome; the flash end call is the variant's.
 ProgrammingOutcome ProgramImage(const UpdateReport& report);

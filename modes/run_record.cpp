@@ -3,7 +3,6 @@
 #include "modes/run_record.h"
 
 #include "base/console.h"
-#include "base/enum_table.h"
 #include "base/messages.h"
 #include "base/run_outcome.h"
 #include "engine/flash_transfer.h"
@@ -19,13 +18,6 @@ namespace {
 enum : uint16_t { RecordFileNameSize = 80, RecordLineSize = 256 };
 
 const char RecordVariable[] = "QUORINLOG";
-constexpr EnumEntry<RunOutcome, const char*> OutcomeNames[] = {
-    {OutcomeRefused, "refused"},
-    {OutcomeUpdated, "updated"},
-    {OutcomeRestored, "restored"},
-    {OutcomeFailed, "failed"},
-};
-static_assert(CoversInOrder(OutcomeNames, OutcomeRefused, OutcomeFailed), "a name for each outcome, in its order");
 
 class RecordLine {
 public:
@@ -66,6 +58,9 @@ public:
     }
 
     RecordLine& Comma() { return Text(","); }
+
+    // A field start-up had not learned yet when the run ended is "-".
+    RecordLine& Unknown() { return Text(UnknownField); }
 
     // The line end always fits: a field too long for the line is cut instead.
     void End()
@@ -111,27 +106,32 @@ void AddVersion(RecordLine& line, const char* version)
     uint8_t length = 0;
     while (length < VersionTextSize && version[length] != '\0') ++length;
     if (length == 0) {
-        line.Text("-").Comma();
+        line.Unknown().Comma();
         return;
     }
     if (length < VersionTextSize - 1) line.Text("0");
     line.Field(version).Comma();
 }
 
+bool Learned(uint8_t what) { return (RunOutcomeState.learned & what) != 0; }
+
 void BuildRecord(RecordLine& line, uint8_t exitCode)
 {
-    line.Text("Q1").Comma();
+    const RunOutcomeRecord& run = RunOutcomeState;
+    line.Text(RunRecordVersion).Comma();
     AddClock(line);
-    line.Hex(BoardId).Comma().Decimal(ImageSize / 1024).Comma();
-    line.Text(MailboxPresent ? "mailbox" : "block").Comma();
+    (Learned(LearnedBoard) ? line.Hex(BoardId) : line.Unknown()).Comma();
+    (Learned(LearnedFlashSize) ? line.Decimal(ImageSize / 1024) : line.Unknown()).Comma();
+    (Learned(LearnedPath) ? line.Text(MailboxPresent ? "mailbox" : "block") : line.Unknown()).Comma();
     AddSwitches(line);
-    const char* image = RunOutcomeState.imageFile;
-    if (image != nullptr) line.Field(image).Comma();
-    else line.Text("-").Comma();
+    (run.imageFile != nullptr ? line.Field(run.imageFile) : line.Unknown()).Comma();
     AddVersion(line, ImageIdentity.currentVersion);
     AddVersion(line, ImageIdentity.newVersion);
-    line.Text(OutcomeNames[RunOutcomeState.outcome].value).Comma();
-    line.Decimal(OutcomeReason()).Comma().Decimal(RunOutcomeState.attempts).Comma().Decimal(exitCode);
+    line.Text(OutcomeWords[run.outcome].value).Comma();
+    line.Text(ReasonWords[run.reason].value).Comma();
+    line.Decimal(run.attempts).Comma();
+    line.Text(CmosWords[run.cmos].value).Comma();
+    line.Decimal(exitCode);
     line.End();
 }
 

@@ -1,6 +1,6 @@
 // The run record: when the environment variable QUORINLOG names a file, one line appended to it at
 // the end of every run, before the exit or the power-down. Without QUORINLOG nothing happens.
-//   Q1,DATE,TIME,BOARD,FLASH_KB,PATH,SWITCHES,IMAGE,RUNNING,NEW,OUTCOME,REASON,ATTEMPTS,EXIT CR LF
+// Its format: base/run_record_format.h.
 #pragma once
 
 #include <stdint.h>

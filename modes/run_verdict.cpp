@@ -1,8 +1,7 @@
-// The record's verdict for each outcome of the update and of the microcode update: refused when
-// nothing was programmed because someone said no, restored when the flash holds what it held before.
+// The run record's verdict where the engine decides: the loading, the programming, the microcode
+// update. Refused when nothing was programmed, restored when the flash holds what it held before.
 #include "modes/run_verdict.h"
 
-#include "base/enum_table.h"
 #include "base/messages.h"
 #include "base/run_outcome.h"
 
@@ -11,65 +10,71 @@ uint16_t NotWholeAdvice = MsgDoNotPowerOff;
 
 namespace {
 
-enum Verdict : uint8_t { Refused, Updated, Restored, WrittenBack };
+RunReason FailedAttemptReason()
+{
+    return LastAttemptFailure == AttemptVerifyFailed ? ReasonVerifyFailed : ReasonWriteFailed;
+}
 
-constexpr EnumEntry<ProgrammingOutcome, Verdict> ProgrammingVerdicts[] = {
-    {ProgrammingSucceeded, Updated},
-    {ProgrammingRefusedAsOlder, Refused},
-    {ProgrammingRefusedAsOlderRecovered, WrittenBack},
-    {ProgrammingMailboxRefused, Refused},
-    {ProgrammingSecondPassFailed, WrittenBack},
-    {ProgrammingAttemptsFailed, WrittenBack},
-    {ProgrammingBufferingFailed, Restored},  // nothing reached the flash
-};
-static_assert(CoversInOrder(ProgrammingVerdicts, ProgrammingSucceeded, ProgrammingBufferingFailed),
-              "a verdict for each programming outcome, in its order");
-
-struct MicrocodeVerdict {
-    MicrocodeOutcome result;
-    RunOutcome outcome;
-    bool fileRead;
-};
-
-constexpr MicrocodeVerdict MicrocodeVerdicts[] = {
-    {MicrocodeProgrammed, OutcomeUpdated, true},        {MicrocodeFileMissing, OutcomeRefused, false},
-    {MicrocodeFileShort, OutcomeRefused, true},         {MicrocodeFileDamaged, OutcomeRefused, true},
-    {MicrocodeAreaOutsideFlash, OutcomeRefused, false}, {MicrocodeAreaUnreadable, OutcomeRefused, true},
-    {MicrocodeRestored, OutcomeRestored, true},         {MicrocodeNotRestored, OutcomeFailed, true},
-};
-static_assert(CoversInOrder(MicrocodeVerdicts, &MicrocodeVerdict::result, MicrocodeProgrammed, MicrocodeNotRestored),
-              "a verdict for each microcode outcome, in its order");
-
-// WrittenBack has none of its own: the read-back decides.
-constexpr EnumEntry<Verdict, RunOutcome> VerdictOutcomes[] = {
-    {Refused, OutcomeRefused},
-    {Updated, OutcomeUpdated},
-    {Restored, OutcomeRestored},
-};
-static_assert(CoversInOrder(VerdictOutcomes, Refused, Restored),
-              "an outcome for each verdict but WrittenBack, in its order");
+// A failure after which the flash holds what it held before: restored, unless that was not whole.
+RunOutcome Unchanged() { return FlashNotWhole ? OutcomeFailed : OutcomeRestored; }
 
 }  // namespace
 
+void NoteLoadOutcome(LoadOutcome outcome)
+{
+    switch (outcome) {
+    case LoadReady:
+    case LoadNeedsConsent: return;
+    case LoadRefusedAsOlder: NoteOutcome(OutcomeRefused, ReasonOlderImage); return;
+    case LoadSavedBiosUnreadable: NoteOutcome(OutcomeRefused, ReasonFlashReadsDiffer); return;
+    case LoadFlashUnreadable: NoteOutcome(OutcomeRefused, ReasonFlashUnreadable); return;
+    case LoadFileUnreadable: NoteOutcome(OutcomeRefused, ReasonFileUnreadable); return;
+    case LoadFileChanged: NoteOutcome(OutcomeRefused, ReasonFileChanged); return;
+    case LoadFileDamaged: NoteOutcome(OutcomeRefused, ReasonFileDamaged); return;
+    }
+}
+
 void NoteProgrammingOutcome(ProgrammingOutcome outcome)
 {
-    const Verdict verdict = ProgrammingVerdicts[outcome].value;
-    if (verdict == Updated) FlashNotWhole = false;
-    if (verdict == WrittenBack && !OriginalRestored) {
+    NoteAttemptsWritten(AttemptsWritten);
+    RunReason reason = ReasonNone;
+    switch (outcome) {
+    case ProgrammingSucceeded:
+        FlashNotWhole = false;
+        NoteOutcome(OutcomeUpdated, ReasonNone);
+        return;
+    case ProgrammingRefusedAsOlder: NoteOutcome(OutcomeRefused, ReasonFirmwareRefusedOlder); return;
+    case ProgrammingMailboxRefused: NoteOutcome(OutcomeRefused, ReasonMailboxRefused); return;
+    case ProgrammingBufferingFailed: NoteOutcome(Unchanged(), ReasonBufferingFailed); return;
+    // The saved contents were written back.
+    case ProgrammingRefusedAsOlderRecovered: reason = ReasonFirmwareRefusedOlder; break;
+    case ProgrammingSecondPassFailed: reason = ReasonWriteFailed; break;
+    case ProgrammingAttemptsFailed: reason = FailedAttemptReason(); break;
+    }
+    if (!OriginalRestored) {
         FlashNotWhole = true;
         // The same image would be refused again.
-        NotWholeAdvice = outcome == ProgrammingRefusedAsOlderRecovered ? MsgUpdateWithNewerBios : MsgDoNotPowerOff;
+        NotWholeAdvice = reason == ReasonFirmwareRefusedOlder ? MsgUpdateWithNewerBios : MsgDoNotPowerOff;
     }
-    // Short of an update that succeeds, no later try makes whole what an earlier one left not whole.
-    if (FlashNotWhole) NoteOutcome(OutcomeFailed);
-    else if (verdict == WrittenBack) NoteOutcome(OutcomeRestored);
-    else NoteOutcome(VerdictOutcomes[verdict].value);
+    NoteOutcome(Unchanged(), reason);
 }
 
 void NoteMicrocodeOutcome(MicrocodeOutcome outcome)
 {
-    const MicrocodeVerdict& verdict = MicrocodeVerdicts[outcome];
-    NoteOutcome(verdict.outcome);
-    if (outcome == MicrocodeNotRestored) FlashNotWhole = true;
-    if (verdict.fileRead) NoteImageFileRead(MicrocodeFileName);
+    NoteAttemptsWritten(AttemptsWritten);
+    // MCU.BIN counts as read once it was opened.
+    if (outcome != MicrocodeFileMissing && outcome != MicrocodeAreaOutsideFlash) NoteImageFileRead(MicrocodeFileName);
+    switch (outcome) {
+    case MicrocodeProgrammed: NoteOutcome(OutcomeUpdated, ReasonNone); return;
+    case MicrocodeFileMissing: NoteOutcome(OutcomeRefused, ReasonFileNotFound); return;
+    case MicrocodeFileShort: NoteOutcome(OutcomeRefused, ReasonFileUnreadable); return;
+    case MicrocodeFileDamaged: NoteOutcome(OutcomeRefused, ReasonFileDamaged); return;
+    case MicrocodeAreaOutsideFlash: NoteOutcome(OutcomeRefused, ReasonOutsideFlash); return;
+    case MicrocodeAreaUnreadable: NoteOutcome(OutcomeRefused, ReasonFlashReadsDiffer); return;
+    case MicrocodeRestored: NoteOutcome(OutcomeRestored, FailedAttemptReason()); return;
+    case MicrocodeNotRestored:
+        FlashNotWhole = true;
+        NoteOutcome(OutcomeFailed, FailedAttemptReason());
+        return;
+    }
 }

@@ -1,10 +1,14 @@
-// What the engine's outcomes mean for the run record's verdict.
+// What the engine's outcomes mean for the run record's verdict and reason, noted where they are known.
 #pragma once
 
+#include "engine/image_file.h"
 #include "engine/microcode_programming.h"
 #include "engine/update_procedure.h"
 
-// After a written-back original, OriginalRestored decides between restored and failed.
+// A refusal of the loading; nothing for an image ready or waiting for consent.
+void NoteLoadOutcome(LoadOutcome outcome);
+// Also the attempts that wrote; after a written-back original, OriginalRestored decides between
+// restored and failed.
 void NoteProgrammingOutcome(ProgrammingOutcome outcome);
 // Also notes MCU.BIN as the file read once it was opened.
 void NoteMicrocodeOutcome(MicrocodeOutcome outcome);

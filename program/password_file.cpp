@@ -5,6 +5,7 @@
 #include "base/messages.h"
 #include "base/open_files.h"
 #include "base/run_options.h"
+#include "base/run_outcome.h"
 #include "engine/password.h"
 #include "modes/run_record.h"
 #include "platform/firmware.h"
@@ -12,9 +13,10 @@
 
 namespace {
 
-[[noreturn]] void RefuseFile(MessageId message)
+[[noreturn]] void RefuseFile(MessageId message, RunReason reason)
 {
     PrintMessageLine(message);
+    NoteOutcome(OutcomeRefused, reason);
     WriteRunRecord(1);
     DosExit(1);
 }
@@ -24,10 +26,10 @@ namespace {
 void LoadPasswordFile()
 {
     const int16_t file = OpenProgramFile(RunOptions.passwordFileName);
-    if (file < 0) RefuseFile(MsgPasswordFileMissing);
+    if (file < 0) RefuseFile(MsgPasswordFileMissing, ReasonPasswordFileMissing);
     uint8_t bytes[PasswordFileReadLength] = {};
     const int32_t read = DosReadFile(file, bytes, PasswordFileReadLength);
     CloseProgramFile(file);
-    if (!DecodePasswordFile(bytes, read)) RefuseFile(MsgPasswordFileInvalid);
-    if (IsPasswordRefusal(VerifySetupPassword())) RefuseFile(MsgPasswordFileInvalid);
+    if (!DecodePasswordFile(bytes, read)) RefuseFile(MsgPasswordFileInvalid, ReasonPasswordFileRefused);
+    if (IsPasswordRefusal(VerifySetupPassword())) RefuseFile(MsgPasswordFileInvalid, ReasonPasswordFileRefused);
 }

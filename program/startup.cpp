@@ -4,6 +4,7 @@
 #include "base/console.h"
 #include "base/messages.h"
 #include "base/run_options.h"
+#include "base/run_outcome.h"
 #include "base/run_trace.h"
 #include "engine/exit_cleanup.h"
 #include "engine/flash_transfer.h"
@@ -23,9 +24,10 @@ enum : uint16_t { OldestSupportedBoard = 0x03DC };
 
 enum : uint16_t { CmosUpperIndexPort = 0x72, CmosUpperDataPort = 0x73 };
 
-[[noreturn]] void Refuse(MessageId message)
+[[noreturn]] void Refuse(MessageId message, RunReason reason)
 {
     PrintMessageLine(message);
+    NoteOutcome(OutcomeRefused, reason);
     WriteRunRecord(1);
     DosExit(1);
 }
@@ -33,7 +35,7 @@ enum : uint16_t { CmosUpperIndexPort = 0x72, CmosUpperDataPort = 0x73 };
 DosBlock AllocateOrRefuse(uint32_t bytes)
 {
     DosBlock block = {DosAllocate(bytes)};
-    if (block.segment == 0) Refuse(MsgNotEnoughMemory);
+    if (block.segment == 0) Refuse(MsgNotEnoughMemory, ReasonNotEnoughMemory);
     return block;
 }
 
@@ -47,7 +49,7 @@ void StartUp()
     CompareRegion2 = true;
     DosIgnoreBreak();
     DosFailCriticalErrors();
-    if (InProtectedMode()) Refuse(MsgProtectedMode);
+    if (InProtectedMode()) Refuse(MsgProtectedMode, ReasonProtectedMode);
 
     SetFlatMode(true);
     DosAtExit(ExitCleanup);
@@ -56,26 +58,30 @@ void StartUp()
 
     if (!ParseCommandLine()) {
         PrintUsage();
+        NoteOutcome(OutcomeRefused, ReasonUsage);
         WriteRunRecord(1);
         DosExit(1);
     }
     BoardId = ReadBoardId();
+    NoteLearned(LearnedBoard);
     Trace(TraceBoardRead, 1);
-    if (BoardId < OldestSupportedBoard) Refuse(MsgNewerMachinesOnly);
+    if (BoardId < OldestSupportedBoard) Refuse(MsgNewerMachinesOnly, ReasonUnsupportedBoard);
     EnableTimerGate();
     PrepareBoardController(BoardId);
     if (RunOptions.passwordFileGiven) LoadPasswordFile();
 
     TransferBuffer = AllocateOrRefuse(TransferBufferSize);
     QueryPlatform();
+    NoteLearned(LearnedPath);
     FlashCommandBlock = AllocateOrRefuse(FlashCommandBlockSize);
     if (MailboxPresent) MailboxHeaderRecord = AllocateOrRefuse(MailboxHeaderRecordSize);
 
     RequestRomInfo();  // the first answer is not trusted
-    if (!RequestRomInfo()) Refuse(MsgNewerMachinesOnly);
+    if (!RequestRomInfo()) Refuse(MsgNewerMachinesOnly, ReasonNoFlashSize);
     ImageSize = FlashBlockSizeField();
     Trace(TraceFlashSized, 1);
-    if (!UsableImageSize(ImageSize)) Refuse(MsgNewerMachinesOnly);
+    if (!UsableImageSize(ImageSize)) Refuse(MsgNewerMachinesOnly, ReasonNoFlashSize);
+    NoteLearned(LearnedFlashSize);
 }
 
 void QuorinMain()

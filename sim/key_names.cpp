@@ -43,7 +43,7 @@ uint8_t FormatKeyToken(uint16_t code, char (&token)[KeyTokenSize])
         token[length] = '\0';
         return length;
     }
-    // Quotes and '#' cannot stand inside a profile's quoted text.
+    // A quote cannot stand inside a quoted text; '#' goes as its code, as scripts before the quoted '#' took it.
     const char c = char(code & 0xFF);
     if (c >= ' ' && c <= '~' && c != '"' && c != '#' && CharacterKey(c) == code) {
         token[0] = '"';

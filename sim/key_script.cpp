@@ -62,12 +62,14 @@ const char* AddToken(Span& tokens, MachineProfile& profile, uint32_t& atMs)
 
 }  // namespace
 
-const char* AddKeyScript(Span tokens, MachineProfile& profile)
+const char* AddKeyScript(Span tokens, MachineProfile& profile, const char*& refused)
 {
     uint32_t atMs = profile.keyCount > 0 ? profile.keys[profile.keyCount - 1].atMs : 0;
     for (tokens = Trim(tokens); tokens.begin < tokens.end; tokens = Trim(tokens)) {
+        refused = tokens.begin;
         if (const char* reason = AddToken(tokens, profile, atMs)) return reason;
     }
+    refused = tokens.end;
     // A time only holds for keys after it; one at the end would be lost.
     const bool timeUsed = profile.keyCount > 0 && profile.keys[profile.keyCount - 1].atMs == atMs;
     return timeUsed || atMs == 0 ? nullptr : "a time with no key after it";

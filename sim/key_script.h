@@ -4,8 +4,14 @@
 #include "sim/machine_profile.h"
 #include "sim/profile_text.h"
 
-// Adds the keys of one `keys` value to the profile's script. Null, or why the value is wrong.
-const char* AddKeyScript(Span tokens, MachineProfile& profile);
+// Adds the keys of one `keys` value to the profile's script. Null, or why the value is wrong;
+// `refused` then points at the token it refuses.
+const char* AddKeyScript(Span tokens, MachineProfile& profile, const char*& refused);
+inline const char* AddKeyScript(Span tokens, MachineProfile& profile)
+{
+    const char* refused;
+    return AddKeyScript(tokens, profile, refused);
+}
 
 enum : uint8_t { KeyTokenSize = 12 };
 

@@ -1,4 +1,4 @@
-// Reads a machine profile: one `key = value` per line, '#' starts a comment.
+// Reads a machine profile: one `key = value` per line, '#' outside quotes starts a comment.
 #include "sim/machine_profile.h"
 
 #include <stddef.h>
@@ -261,9 +261,7 @@ const char* ApplyValue(const ProfileKey& key, Span value, MachineProfile& profil
 const char* ApplyLine(Span line, MachineProfile& profile, uint8_t& keyIndex)
 {
     keyIndex = ProfileKeyCount;
-    for (const char* p = line.begin; p < line.end; ++p) {
-        if (*p == '#') line.end = p;
-    }
+    line.end = CommentStart(line);
     line = Trim(line);
     if (line.begin == line.end) return nullptr;
     const char* equals = line.begin;

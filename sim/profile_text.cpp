@@ -16,6 +16,14 @@ int DigitValue(char c, uint8_t base)
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
+const char* CommentStart(Span line)
+{
+    bool quoted = false;
+    const char* p = line.begin;
+    for (; p < line.end && (*p != '#' || quoted); ++p) quoted ^= *p == '"';
+    return p;
+}
+
 Span Trim(Span s)
 {
     while (s.begin < s.end && IsBlank(*s.begin)) ++s.begin;

@@ -2,7 +2,6 @@
 #include "tui/dialog.h"
 
 #include "base/messages.h"
-#include "base/run_outcome.h"
 #include "tui/boxes.h"
 #include "tui/layout.h"
 #include "tui/menu.h"
@@ -224,7 +223,6 @@ KeyCode PopupDialog(Dialog& dialog, Dialog* parent)
 {
     if (parent != nullptr) DrawFrame(*parent, uint8_t(parent->frameColour & 7));
     LayoutDialog(dialog);
-    for (uint8_t i = 0; i < dialog.count; ++i) NoteMessageShown(dialog.items[i].text);
     return ReadKey();
 }
 

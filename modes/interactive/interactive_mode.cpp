@@ -47,16 +47,19 @@ bool ImageFileReady()
     return true;
 }
 
+// Each way out of an Update says why, as the record will; the programming's own outcome is noted
+// where the update decides it.
 void UpdateAction()
 {
-    NoteNewTry();
-    if (!ConfirmAcPower() || !EnsureSetupPassword()) return;
+    if (!ConfirmAcPower()) return NoteOutcome(OutcomeRefused, ReasonOnBattery);
+    if (!EnsureSetupPassword()) return NoteOutcome(OutcomeRefused, ReasonPasswordNotGiven);
     CheckImageFile();
     SetStatusText(ImageIdentity.fileName);
-    if (!ImageFileReady()) return;
+    if (!ImageFileReady()) return NoteOutcome(OutcomeRefused, ReasonFileNotFound);
     NoteImageFileRead(ImageIdentity.fileName);
     const char* intermediate = nullptr;
     if (CheckUpgradePath(ImageIdentity.currentVersion, ImageIdentity.newVersion, intermediate)) {
+        NoteOutcome(OutcomeRefused, ReasonUpgradePath);
         FillVersionSlot(MsgIncompatibleVersion, ImageIdentity.currentVersion);
         FillVersionSlot(MsgUpdateFirst, intermediate);
         FlushKeys();
@@ -65,7 +68,7 @@ void UpdateAction()
     }
     // Only a key pressed while the versions are on the screen starts the flash.
     FlushKeys();
-    if (RunDialog(ConfirmBox, ShowVersionFields) == 0) return;
+    if (RunDialog(ConfirmBox, ShowVersionFields) == 0) return NoteOutcome(OutcomeDeclined, ReasonConfirmationDeclined);
     ResetProgressBox();
     if (RunDialog(ProgressBox, RunInteractiveUpdate) == 1) {
         FlushKeys();
@@ -144,6 +147,8 @@ bool ActOn(KeyCode key)
 void RunInteractiveMode()
 {
     UseMenuBar(Bar);
+    // Until an Update says otherwise.
+    NoteOutcome(OutcomeDeclined, ReasonMenuLeft);
     InitScreen();
     HideCursor();
     ExitRequested = false;

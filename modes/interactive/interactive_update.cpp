@@ -95,7 +95,6 @@ void ShowRecovery()
 // Each attempt starts with the first pass: the mailbox's buffers without a percentage.
 void ShowAttempt()
 {
-    NoteAttemptStarting();
     Progress.wanted.pass = MailboxPresent ? MsgBufferingSystemBios : MsgUpdatingSystemBios;
     Progress.wanted.detailShown = !MailboxPresent;
     ShowPercentFromZero();
@@ -142,21 +141,31 @@ uint16_t FailAfterRecovery(Dialog& restored, Dialog& notRestored)
     return Fail(notRestored);
 }
 
+// Whether the person goes on past a warning; Esc is their no.
+bool Consents(Dialog& box, RunReason declined)
+{
+    if (AnswerWarning(box) != KeyEsc) return true;
+    NoteOutcome(OutcomeDeclined, declined);
+    return false;
+}
+
 // False when the update must not go on.
 bool LoadAndConfirm()
 {
-    if (IsIntelProcessor() && AnswerWarning(AntiTheftBox) == KeyEsc) return false;
+    if (IsIntelProcessor() && !Consents(AntiTheftBox, ReasonAntiTheftDeclined)) return false;
     Progress.wanted.detail = MsgReadingFile;
     Progress.wanted.detailShown = true;
     Redraw();
-    switch (LoadImage()) {
+    const LoadOutcome outcome = LoadImage();
+    NoteLoadOutcome(outcome);
+    switch (outcome) {
     case LoadReady: return true;
     case LoadNeedsConsent:
         if (KeyMismatch) {
-            if (AnswerWarning(KeyMismatchBox) == KeyEsc) return false;
+            if (!Consents(KeyMismatchBox, ReasonKeyWarningDeclined)) return false;
             if (OneWay) ShowProgressBeneath();
         }
-        return !OneWay || AnswerWarning(OneWayBox) != KeyEsc;
+        return !OneWay || Consents(OneWayBox, ReasonOneWayDeclined);
     case LoadRefusedAsOlder: Fail(OlderBiosBox); return false;
     case LoadSavedBiosUnreadable: Fail(SavedBiosUnreadableBox); return false;
     case LoadFlashUnreadable: Fail(FlashUnreadableBox); return false;

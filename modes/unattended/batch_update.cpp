@@ -39,7 +39,6 @@ void ShowRecoveryEnded(bool restored) { PrintMessagesAs("\n%s\n", restored ? Msg
 
 const UpdateReport BatchReport = {
     .bankStarting = ShowBank,
-    .attemptStarting = NoteAttemptStarting,
     .firstPassWriteFailed = ShowUpdateFailed,
     .verificationFailed = ShowLineEnd,
     .refusedAsOlder = ShowOlderImage,
@@ -76,6 +75,7 @@ bool CheckImageFileOnConsole()
         NoteImageFileRead(ImageIdentity.fileName);
         return true;
     }
+    NoteOutcome(OutcomeRefused, ReasonFileNotFound);
     PrintMessageLine(MsgCannotRead);
     return false;
 }
@@ -85,6 +85,7 @@ bool CheckUpgradePathOnConsole()
 {
     const char* intermediate = nullptr;
     if (!CheckUpgradePath(ImageIdentity.currentVersion, ImageIdentity.newVersion, intermediate)) return true;
+    NoteOutcome(OutcomeRefused, ReasonUpgradePath);
     FillVersionSlot(MsgIncompatibleVersion, ImageIdentity.currentVersion);
     FillVersionSlot(MsgUpdateFirst, intermediate);
     PrintMessageLine(MsgIncompatibleVersion);
@@ -97,11 +98,17 @@ bool LoadImageOnConsole()
     PrintMessageLine(MsgReadingFile);
     const LoadOutcome outcome = LoadImage();
     Trace(TraceImageJudged, outcome);
+    NoteLoadOutcome(outcome);
     switch (outcome) {
     case LoadReady: return true;
     case LoadNeedsConsent:
-        if (KeyMismatch && ShowKeyMismatchWarning() != KeyF10) return false;
-        return !OneWay || ShowOneWayWarning() == KeyF10;
+        if (KeyMismatch && ShowKeyMismatchWarning() != KeyF10) {
+            NoteOutcome(OutcomeDeclined, ReasonKeyWarningDeclined);
+            return false;
+        }
+        if (!OneWay || ShowOneWayWarning() == KeyF10) return true;
+        NoteOutcome(OutcomeDeclined, ReasonOneWayDeclined);
+        return false;
     case LoadRefusedAsOlder:
         ShowOlderImage();
         FailureEnd();

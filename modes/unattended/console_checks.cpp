@@ -3,11 +3,13 @@
 
 #include "base/console.h"
 #include "base/messages.h"
+#include "base/run_outcome.h"
 #include "engine/compatibility.h"
 
 bool RefuseUnlessOnAcPower()
 {
     if (CheckAcPower()) return true;
+    NoteOutcome(OutcomeRefused, ReasonOnBattery);
     PrintMessageLine(MsgAcPowerNeeded);
     PrintMessageLine(MsgAcPowerNeededEnd);
     return false;

@@ -3,6 +3,7 @@
 
 #include "base/console.h"
 #include "base/messages.h"
+#include "base/run_outcome.h"
 #include "base/run_trace.h"
 #include "engine/image_file.h"
 #include "engine/password.h"
@@ -50,5 +51,6 @@ bool EnsureSetupPasswordOnConsole()
         AskSetupPasswordOnConsole();
         if (VerifySetupPassword() == 0) return true;
     }
+    NoteOutcome(OutcomeRefused, ReasonPasswordNotGiven);
     return false;
 }

@@ -21,7 +21,6 @@ void ShowLineEnd() { PrintText("\n"); }
 
 const MicrocodeReport ConsoleReport = {
     .staged = ShowStaged,
-    .attemptStarting = NoteAttemptStarting,
     .pieceStarting = ShowPiece,
     .attemptFailed = ShowLineEnd,
     .restoreStarting = ShowLineEnd,

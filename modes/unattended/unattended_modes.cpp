@@ -33,12 +33,16 @@ void RunUnattendedModes()
     for (const ModeProcedure& procedure : ModeProcedures) {
         if (procedure.mode == RunOptions.mode) status = procedure.run();
     }
-    if (RunOptions.cmosReset && !ResetCmos()) {
-        PrintMessageLine(MsgCmosResetFailed);
-        // A script must see that the reset it asked for did not happen, after /U or /M as well.
-        status = 1;
+    if (RunOptions.mode == RunModeCmosResetOnly) NoteOutcome(OutcomeNoUpdate, ReasonNone);
+    if (RunOptions.cmosReset) {
+        const bool reset = ResetCmos();
+        NoteCmosReset(reset);
+        if (!reset) {
+            PrintMessageLine(MsgCmosResetFailed);
+            // A script must see that the reset it asked for did not happen, after /U or /M as well.
+            status = 1;
+        }
     }
-    if (RunOptions.mode == RunModeCmosResetOnly) NoteOutcome(status == 0 ? OutcomeUpdated : OutcomeRestored);
     WriteRunRecord(status);
     if (RunOptions.noExitToDos && !FlashNotWhole) {
         ExitCleanup();

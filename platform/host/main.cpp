@@ -38,10 +38,12 @@ enum : int {
 };
 
 const char HostUsage[] =
-    "usage: quorin [--machine=FILE] [--log] [QUORIN'S SWITCHES...]\n"
+    "usage: quorin [--machine=FILE] [--log] [--pace=MS] [QUORIN'S SWITCHES...]\n"
     "The host build: Quorin's own code on a virtual notebook described by a machine profile.\n"
     "  --machine=FILE  the notebook's machine profile (see sim/profiles/); default: the built-in notebook\n"
     "  --log           after the run, the notebook's call log on standard error\n"
+    "  --pace=MS       each 4 KB bank written to the flash takes MS milliseconds of real time, to\n"
+    "                  rehearse a stop during an update (a 1 MB update writes 256 banks)\n"
     "  --help          this text and Quorin's usage\n"
     "The image file, /P's password file, MCU.BIN and the profile's flash_file are read from (and the flash\n"
     "written back to) the current directory. Keys for the full screen, prompts and warnings come from\n"
@@ -196,6 +198,7 @@ int main(int argc, char** argv)
     SetDefaultProfile(profile);
     bool showLog = false;
     bool help = false;
+    uint32_t paceMs = 0;
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -207,13 +210,21 @@ int main(int argc, char** argv)
             }
         } else if (argument == "--log") {
             showLog = true;
+        } else if (argument.rfind("--pace=", 0) == 0) {
+            const std::string value = argument.substr(7);
+            if (value.empty() || value.size() > 4 || value.find_first_not_of("0123456789") != std::string::npos) {
+                std::fprintf(stderr, "quorin: --pace takes milliseconds a bank, 0 to 9999: --pace=MS\n");
+                return ExitBadUsage;
+            }
+            paceMs = uint32_t(std::stoul(value));
         } else if (argument == "--help") {
             help = true;
         } else if (argument == "--machine") {
             std::fprintf(stderr, "quorin: --machine takes the profile joined by '=': --machine=FILE\n");
             return ExitBadUsage;
         } else if (argument.rfind("--", 0) == 0 && argument.find('=') != std::string::npos) {
-            std::fprintf(stderr, "quorin: unknown option %s; the options are --machine=FILE, --log and --help\n",
+            std::fprintf(stderr,
+                         "quorin: unknown option %s; the options are --machine=FILE, --log, --pace=MS and --help\n",
                          argument.c_str());
             return ExitBadUsage;
         } else {
@@ -222,6 +233,7 @@ int main(int argc, char** argv)
     }
     if (help) return ShowHelp(profile);
     InstallNotebook(std::make_unique<VirtualNotebook>(profile), arguments);
+    Notebook().SetWritePace(paceMs);
     // The one place the host's environment reaches the notebook's: as a batch file's SET would.
     if (const char* record = std::getenv(RunRecordVariable)) Notebook().SetEnvironment(RunRecordVariable, record);
     const TerminalSession terminal(Notebook());

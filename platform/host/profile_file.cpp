@@ -1,13 +1,18 @@
 // Machine profiles read from files on the host.
 #include "platform/host/profile_file.h"
 
-#include "platform/host/edit_distance.h"
+#include <sys/stat.h>
 
 #include <algorithm>
-#include <filesystem>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <vector>
+
+#include "platform/host/edit_distance.h"
+#include "sim/key_script.h"
+#include "sim/profile_text.h"
 
 namespace {
 
@@ -18,17 +23,48 @@ enum : uintmax_t { ProfileSizeLimit = 0x10000 };
 // notebook and a key would be written for the wrong machine.
 std::string WhyNoProfile(const std::string& path)
 {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::file_status status = fs::status(path, error);
-    if (error || !fs::exists(status)) return "cannot open";
-    if (fs::is_directory(status)) return "is a folder, not a machine profile";
-    if (!fs::is_regular_file(status)) return "is not a regular file";
-    const uintmax_t size = fs::file_size(path, error);
-    if (error) return "cannot open";
-    if (size == 0) return "is empty: a profile describes the notebook in key = value lines";
-    if (size > ProfileSizeLimit) return "holds " + std::to_string(size) + " bytes: no machine profile is that long";
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0) return std::string("cannot be read: ") + std::strerror(errno);
+    if (S_ISDIR(status.st_mode)) return "is a folder, not a machine profile";
+    if (!S_ISREG(status.st_mode)) return "is not a regular file";
+    if (status.st_size == 0) return "is empty: a profile describes the notebook in key = value lines";
+    if (uintmax_t(status.st_size) > ProfileSizeLimit)
+        return "holds " + std::to_string(status.st_size) + " bytes: no machine profile is that long";
     return "";
+}
+
+// True when some line holds more than blanks and a comment: a file of comments alone would pass
+// for the built-in notebook too.
+bool SetsAnything(const std::string& contents)
+{
+    std::istringstream lines(contents);
+    for (std::string line; std::getline(lines, line);) {
+        Span span = {line.data(), line.data() + line.size()};
+        span.end = CommentStart(span);
+        span = Trim(span);
+        if (span.begin != span.end) return true;
+    }
+    return false;
+}
+
+// The value of the `keys` line `lineNumber`, when it is one, with the token the key script refuses.
+std::string RefusedKeyToken(const std::string& contents, uint32_t lineNumber)
+{
+    std::istringstream lines(contents);
+    std::string line;
+    for (uint32_t i = 0; i < lineNumber && std::getline(lines, line); ++i) {}
+    Span span = {line.data(), line.data() + line.size()};
+    span.end = CommentStart(span);
+    const char* equals = span.begin;
+    while (equals < span.end && *equals != '=') ++equals;
+    if (equals == span.end || !Equals(Trim(Span{span.begin, equals}), "keys")) return "";
+    MachineProfile scratch;
+    SetDefaultProfile(scratch);
+    const char* refused = nullptr;
+    if (AddKeyScript(Span{equals + 1, span.end}, scratch, refused) == nullptr || refused == span.end) return "";
+    const char* end = refused;
+    while (end < span.end && !IsBlank(*end)) ++end;
+    return std::string(refused, end);
 }
 
 // "unknown key" with the key the line names and the known key nearest to it.
@@ -55,20 +91,25 @@ std::string UnknownKey(const std::string& contents, uint32_t lineNumber)
 
 bool LoadProfileFile(const std::string& path, MachineProfile& profile, std::string& error)
 {
-    const std::string why = WhyNoProfile(path);
+    std::string why = WhyNoProfile(path);
     std::ifstream file(path, std::ios::binary);
-    if (!why.empty() || !file) {
-        error = path + ": " + (why.empty() ? "cannot open" : why);
+    if (why.empty() && !file) why = std::string("cannot be read: ") + std::strerror(errno);
+    std::stringstream text;
+    if (why.empty()) text << file.rdbuf();
+    const std::string contents = text.str();
+    if (why.empty() && !SetsAnything(contents))
+        why = "holds only comments and blank lines: a profile describes the notebook in key = value lines";
+    if (!why.empty()) {
+        error = path + ": " + why;
         return false;
     }
-    std::stringstream text;
-    text << file.rdbuf();
-    const std::string contents = text.str();
     SetDefaultProfile(profile);
     ProfileError parseError;
     if (ParseMachineProfile(contents.data(), uint32_t(contents.size()), profile, parseError)) return true;
     const std::string reason = parseError.reason;
+    const std::string token = RefusedKeyToken(contents, parseError.line);
     error = path + ":" + std::to_string(parseError.line) + ": " +
-            (reason == "unknown key" ? UnknownKey(contents, parseError.line) : reason);
+            (reason == "unknown key" ? UnknownKey(contents, parseError.line) : reason) +
+            (token.empty() ? "" : ": " + token);
     return false;
 }

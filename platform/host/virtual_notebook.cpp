@@ -1,6 +1,9 @@
 // The notebook the host build runs on: sparse physical memory, the flash, DOS blocks, flat real mode state.
 #include "platform/host/virtual_notebook.h"
 
+#include <chrono>
+#include <thread>
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -76,7 +79,11 @@ void VirtualNotebook::ReadStore(SimStore store, uint32_t offset, uint8_t* bytes,
 void VirtualNotebook::WriteStore(SimStore store, uint32_t offset, const uint8_t* bytes, uint16_t count)
 {
     std::copy_n(bytes, count, Store(store, offset, count).begin() + offset);
-    if (store == FlashStore) ++flashWrites_;
+    if (store != FlashStore) return;
+    ++flashWrites_;
+    // Once a bank: the firmware writes one in pieces.
+    if (writePaceMs_ != 0 && offset % FlashBankSize == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(writePaceMs_));
 }
 
 // Rounded to the nearest: a key due at N ms arrives at N ms, not N - 1.

@@ -80,6 +80,9 @@ public:
     const std::vector<std::string>& FilesOpened() const { return filesOpened_; }
     // Writes the firmware made to the flash device so far.
     uint32_t FlashWrites() const { return flashWrites_; }
+    // Each 4 KB bank written to the flash device takes this many milliseconds of real time (0: none),
+    // so that a person in the terminal can rehearse a stop while the flash is being written.
+    void SetWritePace(uint32_t ms) { writePaceMs_ = ms; }
 
     // The screen as the run ended, into the screen_dump file; nothing without one.
     void DumpScreenAtEnd();
@@ -127,6 +130,7 @@ private:
     uint16_t flatModeChanges_ = 0;
     bool screenDumpStarted_ = false;  // the run's first dump empties the file
     uint32_t flashWrites_ = 0;
+    uint32_t writePaceMs_ = 0;
 };
 
 // The notebook the host binding of the platform talks to, and the program's arguments.

@@ -16,12 +16,32 @@ namespace {
 namespace fs = std::filesystem;
 
 // Outcomes as a roll-out might see them: mostly updated, some refused by a rule or for AC power, a
-// few failed.
+// person's no, a few failed.
 const char* const Outcomes[] = {
-    "updated,0,1,0",   "updated,0,1,0", "updated,0,1,0",  "updated,0,1,0",  "updated,0,1,0",  "updated,0,1,0",
-    "updated,0,1,0",   "updated,0,2,0", "refused,37,0,1", "refused,41,0,1", "refused,35,0,1", "updated,0,1,0",
-    "updated,0,1,0",   "updated,0,1,0", "updated,0,1,0",  "updated,0,1,0",  "updated,0,1,0",  "updated,0,1,0",
-    "restored,11,3,1", "updated,0,1,0", "updated,0,1,0",  "updated,0,1,0",  "updated,0,1,0",  "failed,12,3,1",
+    "updated,-,1,-,0",
+    "updated,-,1,-,0",
+    "updated,-,1,-,0",
+    "updated,-,1,-,0",
+    "updated,-,1,-,0",
+    "updated,-,1,-,0",
+    "updated,-,1,-,0",
+    "updated,-,2,-,0",
+    "refused,older-image,0,-,1",
+    "refused,upgrade-path,0,-,1",
+    "refused,on-battery,0,-,1",
+    "declined,confirmation-declined,0,-,0",
+    "updated,-,1,-,0",
+    "updated,-,1,-,0",
+    "updated,-,1,-,0",
+    "updated,-,1,-,0",
+    "updated,-,1,-,0",
+    "updated,-,1,reset,0",
+    "restored,write-failed,3,-,1",
+    "updated,-,1,-,0",
+    "updated,-,1,-,0",
+    "updated,-,1,-,0",
+    "updated,-,1,-,0",
+    "failed,verify-failed,3,-,1",
 };
 const char* const Boards[] = {"68AB", "71BD", "73CD", "0412"};
 
@@ -34,7 +54,7 @@ void WriteShare(const fs::path& share, unsigned records, unsigned keys)
         for (unsigned run = key; run < records; run += keys) {
             char line[160];
             std::snprintf(line, sizeof line,
-                          "Q1,2026-12-18,%02u:%02u:%02u,%s,1024,block,/U /C,68ABC.BIN,0F.10,0F.2%u,%s\r\n",
+                          "Q2,2026-12-18,%02u:%02u:%02u,%s,1024,block,/U /C,68ABC.BIN,0F.10,0F.2%u,%s\r\n",
                           run / 3600 % 24, run / 60 % 60, run % 60, Boards[run % 4], run % 3,
                           Outcomes[run % (sizeof Outcomes / sizeof *Outcomes)]);
             file << line;

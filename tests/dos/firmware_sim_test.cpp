@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"UnknownKey", "flash_size = 0x20000\r\nflash_sise = 0x20000\r\n", {}, {},
                  "FWSIM: MACHINE.TXT line 2: unknown key\r\n", 1},
         LoadCase{"FlashFileOfAnotherSize", "flash_size = 0x20000\r\nflash_file = FLASH.BIN\r\n",
-                 {{"FLASH.BIN", std::string(0x10000, '\x11')}}, {}, "FWSIM: the flash file's size is not flash_size\r\n",
+                 {{"FLASH.BIN", std::string(0x10000, '\x11')}}, {}, "FWSIM: FLASH.BIN: its size is not flash_size\r\n",
                  1},
         LoadCase{"MailboxInsideTheStores", "flash_size = 0x20000\r\nmailbox = yes\r\nmailbox_address = 0x02210000\r\n", {},
                  {}, "FWSIM: the mailbox address lies in the simulator's flash stores\r\n", 1},
@@ -80,6 +80,33 @@ TEST(Simulator, CreatesAMissingFlashFileErased)
     EXPECT_EQ(result.output, Resident128K);
     ASSERT_EQ(result.drive.count("NEW.BIN"), 1u);
     EXPECT_EQ(result.drive.at("NEW.BIN"), std::string(0x20000, '\xFF'));
+}
+
+// A key script reads as a profile's keys lines do: '#' outside quotes starts a comment, inside them it
+// is a key; a refused token is named with its file and line.
+TEST(Simulator, ReadsAKeyScriptAsAProfileReadsItsKeys)
+{
+    struct Case {
+        std::string keys;
+        std::string output;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"# typed at the password prompt\r\n\"ab#cd\" Enter  # five characters and Enter\r\n", "6 scripted keys", 0},
+        {"F10\r\n\"ab#cd\" Enter\r\nEsc F1O Esc\r\n", "FWSIM: KEYS.TXT line 3: unknown key name: F1O\r\n", 1},
+        {"\"ab\r\n", "FWSIM: KEYS.TXT line 1: quoted text without its closing quote: \"ab\r\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        DosboxJob job;
+        job.program = QUORIN_FWSIM_COM_PATH;
+        job.arguments = "MACHINE.TXT KEYS.TXT";
+        job.files = {{"MACHINE.TXT", "flash_size = 0x20000\r\n"}, {"KEYS.TXT", c.keys}};
+        const DosboxResult result = RunInDosbox(job);
+        ASSERT_FALSE(result.timedOut) << result.log;
+        EXPECT_NE(result.output.find(c.output), std::string::npos) << result.output;
+        EXPECT_EQ(result.exitCode, c.exitCode);
+    }
 }
 
 TEST(Simulator, ShowsItsUsage)

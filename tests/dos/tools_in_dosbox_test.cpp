@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/run_record_format.h"
 #include "tests/support/fixtures.h"
 #include "tests/tools/tool_run.h"
 
@@ -73,6 +74,12 @@ struct Notebook {
         return RunTool(QUORIN_KEY_TOOL,
                        {"--machine=" + Profile, "--flash=" + flash, "--password=" + password, imagePath, key});
     }
+    // The update in DOSBox into `out`, its keys from the key script `name` holding `text`.
+    ToolRun RunWithKeyScript(const std::string& name, const std::string& text, const std::string& out) const
+    {
+        const std::string keys = WriteFile(folder, name, std::vector<uint8_t>(text.begin(), text.end()));
+        return RunScript({"--machine=" + Profile, "--flash=" + flash, "--image=" + imagePath, "--keys=" + keys, out});
+    }
     // The image with the running BIOS's logo area: what an update leaves in the flash.
     std::vector<uint8_t> Updated() const
     {
@@ -109,11 +116,9 @@ TEST(RunInDosbox, UpdatesA2MbNotebookWithAPasswordFile)
 TEST(RunInDosbox, TypesThePasswordFromAKeyScript)
 {
     const Notebook notebook;
-    const std::string keys = WriteFile(
-        notebook.folder, "keys.txt", {'"', 'f', 'l', 'e', 'e', 't', '4', '2', '"', ' ', 'E', 'n', 't', 'e', 'r', '\n'});
     const std::string out = notebook.folder + "out";
-    const ToolRun run = RunScript(
-        {"--machine=" + Profile, "--flash=" + notebook.flash, "--image=" + notebook.imagePath, "--keys=" + keys, out});
+    const ToolRun run = notebook.RunWithKeyScript(
+        "keys.txt", "# the setup password, typed at the prompt\n\"fleet42\" Enter  # then Enter\n", out);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("Enter setup password: *******\r\n"), std::string::npos) << run.output;
     EXPECT_TRUE(SameBytes(ReadFile(out + "/FLASH.BIN"), notebook.Updated()));
@@ -169,7 +174,7 @@ TEST(RunInDosbox, NamesTheMendOfEachMistake)
         {{"--machine=" + Profile, "--image=" + notebook.imagePath, notebook.folder + "o2"},
          2,
          "the flash started erased, as no --flash was given"},
-        {{"--machine=" + typo, notebook.folder + "o3"}, 94, "FWSIM: " + typo + " line 1: unknown key"},
+        {{"--machine=" + typo, notebook.folder + "o3"}, 2, "run-in-dosbox: " + typo + ":1: unknown key \"bord\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -205,6 +210,102 @@ TEST(RunInDosbox, RefusesWhatCouldChangeTheBatchFile)
     }
 }
 
+// Wrong input is refused before DOSBox starts, with exit code 2 and its mend, and leaves no OUTDIR.
+TEST(RunInDosbox, RefusesWrongInputBeforeTheRun)
+{
+    const Notebook notebook;
+    const std::string& in = notebook.folder;
+    const std::string comments = WriteFile(in, "comments.profile", {'#', ' ', 'n', 'o', 'n', 'e', '\n', '\n'});
+    const std::string empty = WriteFile(in, "EMPTY.BIN", {});
+    const std::string key = in + "KEY.IMG";
+    ASSERT_EQ(notebook.MakeKey(key).exitCode, 0);
+    const std::string machine = "--machine=" + Profile;
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string printed;
+        std::string notMade;  // a folder the run must not leave
+    };
+    const Case cases[] = {
+        {{machine, in + "PW.BIN/out"}, "cannot make OUTDIR " + in + "PW.BIN/out: Not a directory", ""},
+        {{machine, "--key=" + key, in + "o1", "/U", "/F"},
+         "the key's UPDATE.BAT runs Quorin with the key's own switches, so \"/U /F\" would not be used",
+         in + "o1"},
+        {{machine, "--key=" + key, "--image=" + notebook.imagePath, in + "o2"},
+         "--image is not used with --key: the key holds its own image",
+         in + "o2"},
+        {{machine, "-u", in + "o3"}, "OUTDIR -u looks like a switch: give the output folder first", "-u"},
+        {{"--machine", Profile, in + "o4"}, "--machine takes its value joined by '=': --machine=PROFILE", in + "o4"},
+        {{"--flash=" + notebook.flash, "--flash=" + notebook.flash, in + "o5"}, "--flash is given twice", in + "o5"},
+        {{"--machne=" + Profile, in + "o6"}, "unknown option --machne=", in + "o6"},
+        {{"--machine=" + comments, in + "o7"}, comments + ": holds only comments and blank lines", in + "o7"},
+        {{machine, "--flash=" + empty, "--image=" + notebook.imagePath, in + "o8"},
+         "the flash file " + empty + " holds 0 bytes; flash_size in " + Profile + " is 2097152",
+         in + "o8"},
+        {{machine, "--flash=" + notebook.imagePath + "x", in + "o9"},
+         "cannot read the running BIOS " + notebook.imagePath + "x: No such file or directory",
+         in + "o9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        const ToolRun run = RunScript(c.arguments);
+        EXPECT_EQ(run.exitCode, 2) << run.output;
+        EXPECT_NE(run.output.find(c.printed), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("DOSBox, FWSIM.COM resident"), std::string::npos) << "DOSBox was started";
+        if (!c.notMade.empty()) {
+            EXPECT_FALSE(std::filesystem::exists(c.notMade)) << c.notMade;
+        }
+    }
+}
+
+// FWSIM's refusal names the user's own files, on the screen and in OUTDIR/FWSIM.TXT.
+TEST(RunInDosbox, FwsimsRefusalNamesTheUsersFiles)
+{
+    const Notebook notebook;
+    const std::string out = notebook.folder + "out";
+    const ToolRun run = notebook.RunWithKeyScript(
+        "my keys.txt", "F10\n\"fleet#42\" Enter # a '#' inside quotes is typed\nEsc F1O\n", out);
+    EXPECT_EQ(run.exitCode, 94) << run.output;
+    const std::string said = "FWSIM: " + notebook.folder + "my keys.txt line 3: unknown key name: F1O";
+    EXPECT_NE(run.output.find(said + "\n"), std::string::npos) << run.output;
+    EXPECT_EQ(Text(out + "/FWSIM.TXT"), said + "\r\n");
+}
+
+// A result either is whole or is not there: a full disk or a file-size limit ends with exit code 92,
+// names the file and the system's reason, and leaves none of the run's files.
+TEST(RunInDosbox, KeepsNoneOfTheRunsFilesWhenOneCannotBeWritten)
+{
+    const Notebook notebook;
+    const std::string run = "\"$0\" --machine=" + Profile + " --flash='" + notebook.flash + "' --image='" +
+                            notebook.imagePath + "' --password='" + notebook.password + "' ";
+    setenv("QUORIN_BUILD_DIR", QUORIN_BUILD_DIR, 1);
+    setenv("QUORIN_NO_BUILD", "1", 1);
+    const std::string script = QUORIN_SOURCE_DIR "/scripts/run-in-dosbox";
+    // 1 MB of the shell's 512-byte blocks: the 2 MB flash cannot be copied for the run.
+    const ToolRun limited = RunTool("sh", {"-c", "ulimit -f 2048; " + run + "'" + notebook.folder + "o1'", script});
+    EXPECT_EQ(limited.exitCode, 92) << limited.output;
+    EXPECT_NE(limited.output.find("cannot write the running BIOS into "), std::string::npos) << limited.output;
+    EXPECT_NE(limited.output.find("File too large"), std::string::npos) << limited.output;
+    EXPECT_FALSE(std::filesystem::exists(notebook.folder + "o1"));
+
+    if (std::system("unshare -rm sh -c 'mount -t tmpfs -o size=64k none /mnt' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here: the file-size limit above stands for a full disk";
+    const std::string disk = notebook.folder + "disk";
+    std::filesystem::create_directories(disk);
+    // 600 KB: the run's console and log fit, its 2 MB flash does not.
+    const ToolRun full = RunTool("unshare", {"-rm", "sh", "-c",
+                                             "mount -t tmpfs -o size=600k none \"$1\" && " + run +
+                                                 "\"$1/out\" /U; echo \"exit code $?\"; ls -A \"$1\"",
+                                             script, disk});
+    EXPECT_NE(full.output.find("run-in-dosbox: cannot write " + disk +
+                               "/out/FLASH.BIN: No space left on device; "
+                               "nothing of the run is kept in " +
+                               disk + "/out\n"),
+              std::string::npos)
+        << full.output;
+    EXPECT_NE(full.output.find("run-in-dosbox: the run itself ended: exit code 0\n"), std::string::npos) << full.output;
+    EXPECT_EQ(full.output.substr(full.output.rfind("exit code ")), "exit code 92\n") << "the disk holds nothing after";
+}
+
 // The key image as DOSBox mounts it: its batch file updates the notebook with the key's password file.
 TEST(UpdateKey, UpdatesTheNotebookFromItsDiskImage)
 {
@@ -222,8 +323,14 @@ TEST(UpdateKey, UpdatesTheNotebookFromItsDiskImage)
     EXPECT_EQ(Text(out + "/EXITCODE.TXT"), "exit code 0 (said by UPDATE.BAT)\n");
     EXPECT_TRUE(SameBytes(ReadFile(out + "/FLASH.BIN"), notebook.Updated()));
     const std::vector<std::string> record = KeyRecord(out);
-    ASSERT_EQ(record.size(), 14u) << "no run record on the key";
-    EXPECT_EQ(record[7] + " " + record[10] + " " + record[11] + " " + record[13], "71BDE.BIN updated 0 0");
+    ASSERT_EQ(record.size(), size_t(RunRecordFieldCount)) << "no run record on the key";
+    EXPECT_EQ(record[FieldImage] + " " + record[FieldOutcome] + " " + record[FieldReason] + " " + record[FieldExit],
+              "71BDE.BIN updated - 0");
+    // The collector reads the record out of the key's image itself.
+    const ToolRun fleet = RunTool(QUORIN_FLEET_TOOL, {out + "/KEY.IMG"});
+    EXPECT_EQ(fleet.exitCode, 0) << fleet.output;
+    EXPECT_NE(fleet.output.find("quorin-fleet: 1 record in 1 file\n"), std::string::npos) << fleet.output;
+    EXPECT_NE(fleet.output.find("No machine needs a hand."), std::string::npos) << fleet.output;
 }
 
 // One byte of the image flipped on the key after it was made, as a bad sector or a cut copy leaves
@@ -250,9 +357,14 @@ TEST(UpdateKey, RefusesAnImageDamagedOnTheKey)
         << run.output;
     EXPECT_TRUE(SameBytes(ReadFile(out + "/FLASH.BIN"), notebook.running));
     const std::vector<std::string> record = KeyRecord(out);
-    ASSERT_EQ(record.size(), 14u) << "no run record on the key";
-    EXPECT_EQ(record[7] + " " + record[10] + " " + record[11] + " " + record[13], "71BDE.BIN refused 99 1")
-        << "99: the file on the disk is damaged";
+    ASSERT_EQ(record.size(), size_t(RunRecordFieldCount)) << "no run record on the key";
+    EXPECT_EQ(record[FieldImage] + " " + record[FieldOutcome] + " " + record[FieldReason] + " " + record[FieldExit],
+              "71BDE.BIN refused file-damaged 1");
+    const ToolRun fleet = RunTool(QUORIN_FLEET_TOOL, {out + "/KEY.IMG"});
+    EXPECT_EQ(fleet.exitCode, 1) << fleet.output;
+    EXPECT_NE(fleet.output.find("/KEY.IMG/QUORIN.LOG:1: "), std::string::npos) << fleet.output;
+    EXPECT_NE(fleet.output.find("file-damaged the file does not match the key's checksum list"), std::string::npos)
+        << fleet.output;
 }
 
 // The key named is the key tested, also when the current folder holds another KEY.IMG: DOSBox looks

@@ -24,12 +24,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const std::string& problem : problems) Require(problem.rfind("F.LOG:", 0) == 0, "a problem names the file");
     uint32_t runs = 0;
     for (const BoardVersionCounts& group : summary.groups) {
-        uint32_t outcomes = group.updated + group.restored + group.failed;
-        for (const auto& [reason, count] : group.refused) {
-            Require(reason != 0, "a refusal has its reason");
-            outcomes += count;
-        }
+        const uint32_t outcomes =
+            group.updated + group.refused + group.declined + group.restored + group.failed + group.none;
         Require(outcomes == group.runs, "every run of a group is counted once");
+        uint32_t byReason = 0;
+        for (const ReasonCount& reason : group.reasons) {
+            Require(!reason.label.empty() && reason.label != "-", "a refusal or a no has its reason");
+            byReason += reason.runs;
+        }
+        Require(byReason == group.refused + group.declined, "every refusal and no is counted by its reason");
+        Require(group.cmosResetFailed <= group.runs, "a refused CMOS reset belongs to a run");
         runs += group.runs;
     }
     Require(runs == summary.records, "every record is in a group");

@@ -72,7 +72,7 @@ const SwapSeedFiles SwapSeeds[] = {
 
 bool Write(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
 {
-    if (!bytes.empty() && WriteWholeFile(path.string(), bytes) == 0) return true;
+    if (!bytes.empty() && WriteWholeFile(path.string(), bytes, true) == 0) return true;
     std::fprintf(stderr, "quorin_fuzz_seeds: cannot write %s\n", path.c_str());
     return false;
 }

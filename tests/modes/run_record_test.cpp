@@ -9,19 +9,22 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/notebook.h"
 #include "tests/support/update_scenario.h"
+#include "tools/fleet/fleet_summary.h"
+#include "tools/fleet/run_record.h"
 
 namespace {
 
 const std::string RecordFile = "RUN.LOG";
-const std::string Clock = "Q1,2026-12-18,07:29:01,";
+const std::string Clock = "Q2,2026-12-18,07:29:01,";
 const std::string NotWritten = "Cannot write the run record.\r\n";
 
 struct RecordCase {
     const char* name;
     std::function<void(UpdateMachine&)> setUp;
     std::vector<std::string> arguments;
-    std::string keys;    // the full screen's key script, "" for none
-    std::string record;  // the line after the date and time, without its CR LF
+    std::string keys;         // the full screen's key script, "" for none
+    std::string record;       // the line after the date and time, without its CR LF
+    bool needsAHand = false;  // what quorin-fleet makes of it
 };
 
 void PrintTo(const RecordCase& c, std::ostream* out) { *out << c.name; }
@@ -37,24 +40,25 @@ UpdateResult RunCase(const RecordCase& c, const std::string& recordFile)
 
 // The small notebook: board 0400, 128 KB of flash, running 0F.10, image 0F.20 in 68ABC.BIN.
 const RecordCase RecordCases[] = {
-    {"Updated", [](UpdateMachine&) {}, {"/u"}, "", "0400,128,block,/U,68ABC.BIN,0F.10,0F.20,updated,0,1,0"},
+    {"Updated", [](UpdateMachine&) {}, {"/u"}, "", "0400,128,block,/U,68ABC.BIN,0F.10,0F.20,updated,-,1,-,0"},
     {"UpdatedOnTheMailboxPath",
      [](UpdateMachine& m) { m.profile = {"mailbox = yes"}; },
      {"/U"},
      "",
-     "0400,128,mailbox,/U,68ABC.BIN,0F.10,0F.20,updated,0,1,0"},
+     "0400,128,mailbox,/U,68ABC.BIN,0F.10,0F.20,updated,-,1,-,0"},
     {"UpdatedAfterAFailedVerification",
      [](UpdateMachine& m) {
          m.profile = {"corrupt_read_passes = 3", "corrupt_read_offset = 0x14000"};
      },
      {"/U"},
      "",
-     "0400,128,block,/U,68ABC.BIN,0F.10,0F.20,updated,0,2,0"},
+     "0400,128,block,/U,68ABC.BIN,0F.10,0F.20,updated,-,2,-,0"},
     {"RefusedOnBattery",
      [](UpdateMachine& m) { m.profile = {"ac_line = 0"}; },
      {"/U"},
      "",
-     "0400,128,block,/U,-,-,-,refused,35,0,1"},
+     "0400,128,block,/U,-,-,-,refused,on-battery,0,-,1",
+     true},
     {"RefusedByTheUpgradePath",
      [](UpdateMachine& m) {
          m.profile = {"board_id = 0x0412"};
@@ -63,28 +67,35 @@ const RecordCase RecordCases[] = {
      },
      {"/U"},
      "",
-     "0412,128,block,/U,68ABC.BIN,0F.11,0F.14,refused,41,0,1"},
+     "0412,128,block,/U,68ABC.BIN,0F.11,0F.14,refused,upgrade-path,0,-,1"},
     {"RefusedWithoutTheImageFile",
      [](UpdateMachine& m) { m.image.reset(); },
      {"/U"},
      "",
-     "0400,128,block,/U,-,0F.10,-,refused,31,0,1"},
+     "0400,128,block,/U,-,0F.10,-,refused,file-not-found,0,-,1",
+     true},
     {"RefusedWithoutThePasswordFile",
      [](UpdateMachine&) {},
      {"/u", "/p", "pw.bin"},
      "",
-     "0400,0,block,/U /P PW.BIN,-,-,-,refused,14,0,1"},
-    {"RefusedBeforeTheBoardWasRead", [](UpdateMachine&) {}, {"/u", "/q"}, "", "0000,0,block,/U /Q,-,-,-,refused,4,0,1"},
+     "0400,-,-,/U /P PW.BIN,-,-,-,refused,password-file-missing,0,-,1",
+     true},
+    {"RefusedBeforeTheBoardWasRead",
+     [](UpdateMachine&) {},
+     {"/u", "/q"},
+     "",
+     "-,-,-,/U /Q,-,-,-,refused,usage,0,-,1",
+     true},
     {"RefusedOnAnOlderBoard",
      [](UpdateMachine& m) { m.profile = {"board_id = 0x0300"}; },
      {"/U"},
      "",
-     "0300,0,block,/U,-,-,-,refused,71,0,1"},
+     "0300,-,-,/U,-,-,-,refused,unsupported-board,0,-,1"},
     {"RefusedAsOlderByTheFirmware",
      [](UpdateMachine& m) { m.profile = {"fail_write = 0 0x59"}; },
      {"/U"},
      "",
-     "0400,128,block,/U,68ABC.BIN,0F.10,0F.20,refused,37,1,1"},
+     "0400,128,block,/U,68ABC.BIN,0F.10,0F.20,refused,firmware-refused-older,0,-,1"},
     {"KeyWarningDeclined",
      [](UpdateMachine& m) {
          m.running.trailer = 0x01;
@@ -92,34 +103,37 @@ const RecordCase RecordCases[] = {
      },
      {"/U"},
      "Esc",
-     "0400,128,block,/U,68ABC.BIN,0F.10,0F.20,refused,77,0,1"},
+     "0400,128,block,/U,68ABC.BIN,0F.10,0F.20,declined,key-warning-declined,0,-,1"},
     {"FailedTheOriginalRestored",
      [](UpdateMachine& m) {
          m.profile = {"corrupt_read_passes = 3 4 5", "corrupt_read_offset = 0x14000"};
      },
      {"/U"},
      "",
-     "0400,128,block,/U,68ABC.BIN,0F.10,0F.20,restored,91,3,1"},
+     "0400,128,block,/U,68ABC.BIN,0F.10,0F.20,restored,verify-failed,3,-,1",
+     true},
     {"FailedAtABankTheOriginalRestored",
      [](UpdateMachine& m) {
          m.profile = {"mailbox = yes", "fail_write = 2 0x20"};
      },
      {"/U"},
      "",
-     "0400,128,mailbox,/U,68ABC.BIN,0F.10,0F.20,restored,11,1,1"},
+     "0400,128,mailbox,/U,68ABC.BIN,0F.10,0F.20,restored,write-failed,1,-,1",
+     true},
     {"FailedTheOriginalNotRestored",
      [](UpdateMachine& m) {
          m.profile = {"fail_write = 5 0x86 0 1", "fail_write = 20 0x86"};
      },
      {"/U"},
      "",
-     "0400,128,block,/U,68ABC.BIN,0F.10,0F.20,failed,11,3,1"},
+     "0400,128,block,/U,68ABC.BIN,0F.10,0F.20,failed,write-failed,3,-,1",
+     true},
     {"PowerCycleRecordsTheCodeItWouldHaveExitedWith",
      [](UpdateMachine&) {},
      {"/U", "/X", "/C"},
      "",
-     "0400,128,block,/U /X /C,68ABC.BIN,0F.10,0F.20,updated,0,1,0"},
-    {"CmosReset", [](UpdateMachine& m) { m.image.reset(); }, {"/x"}, "", "0400,128,block,/X,-,-,-,updated,0,0,0"},
+     "0400,128,block,/U /X /C,68ABC.BIN,0F.10,0F.20,updated,-,1,reset,0"},
+    {"CmosReset", [](UpdateMachine& m) { m.image.reset(); }, {"/x"}, "", "0400,128,block,/X,-,-,-,none,-,0,reset,0"},
     {"CmosResetFailed",
      [](UpdateMachine& m) {
          m.image.reset();
@@ -127,7 +141,8 @@ const RecordCase RecordCases[] = {
      },
      {"/x"},
      "",
-     "0400,128,block,/X,-,-,-,restored,17,0,1"},
+     "0400,128,block,/X,-,-,-,none,-,0,failed,1",
+     true},
     {"MicrocodeUpdated",
      [](UpdateMachine& m) {
          m.image.reset();
@@ -137,22 +152,23 @@ const RecordCase RecordCases[] = {
      },
      {"/M"},
      "",
-     "0400,256,block,/M,MCU.BIN,-,-,updated,0,1,0"},
+     "0400,256,block,/M,MCU.BIN,-,-,updated,-,1,-,0"},
     {"SwitchesWithACommaAndAControlCharacter",
      [](UpdateMachine& m) { m.image.reset(); },
      {"/x", "a,b\x01z"},
      "",
-     "0400,128,block,/X A?B?Z,-,-,-,updated,0,0,0"},
+     "0400,128,block,/X A?B?Z,-,-,-,none,-,0,reset,0"},
     {"FullScreenUpdated",
      [](UpdateMachine&) {},
      {},
      "Enter F10 F10 Enter Enter Esc",
-     "0400,128,block,,68ABC.BIN,0F.10,0F.20,updated,0,1,0"},
+     "0400,128,block,,68ABC.BIN,0F.10,0F.20,updated,-,1,-,0"},
     {"FullScreenRefusedOnBattery",
      [](UpdateMachine& m) { m.profile = {"ac_line = 0"}; },
      {},
      "Enter Enter Esc",
-     "0400,128,block,,-,-,-,refused,35,0,0"},
+     "0400,128,block,,-,-,-,refused,on-battery,0,-,0",
+     true},
     // The failure stands although Update was chosen again and cancelled at the confirmation.
     {"FullScreenFailedThenCancelled",
      [](UpdateMachine& m) {
@@ -160,8 +176,61 @@ const RecordCase RecordCases[] = {
      },
      {},
      "Enter F10 Enter Enter Esc Esc",
-     "0400,128,block,,68ABC.BIN,0F.10,0F.20,restored,33,3,0"},
-    {"FullScreenLeftWithoutAnUpdate", [](UpdateMachine&) {}, {}, "Esc", "0400,128,block,,-,-,-,refused,0,0,0"},
+     "0400,128,block,,68ABC.BIN,0F.10,0F.20,restored,write-failed,3,-,0",
+     true},
+    {"FullScreenLeftWithoutAnUpdate",
+     [](UpdateMachine&) {},
+     {},
+     "Esc",
+     "0400,128,block,,-,-,-,declined,menu-left,0,-,0"},
+    // A person's no, wherever it is said.
+    {"FullScreenConfirmationDeclined",
+     [](UpdateMachine& m) { m.profile = {"cpu_vendor = AuthenticAMD"}; },
+     {},
+     "Enter Esc Esc",
+     "0400,128,block,,68ABC.BIN,0F.10,0F.20,declined,confirmation-declined,0,-,0"},
+    {"FullScreenAntiTheftDeclined",
+     [](UpdateMachine&) {},
+     {},
+     "Enter F10 Esc Esc",
+     "0400,128,block,,68ABC.BIN,0F.10,0F.20,declined,anti-theft-declined,0,-,0"},
+    {"FullScreenPasswordCancelled",
+     [](UpdateMachine& m) { m.profile = {"setup_password = abc"}; },
+     {},
+     "Enter Esc Esc",
+     "0400,128,block,,-,-,-,refused,password-not-given,0,-,0",
+     true},
+    {"PasswordWrongThreeTimes",
+     [](UpdateMachine& m) { m.profile = {"setup_password = abc"}; },
+     {"/U"},
+     "\"x\" Enter \"y\" Enter \"z\" Enter",
+     "0400,128,block,/U,-,0F.10,-,refused,password-not-given,0,-,1",
+     true},
+    // The same fault, the same reason on both roads.
+    {"FullScreenFailedTheOriginalRestored",
+     [](UpdateMachine& m) {
+         m.profile = {"cpu_vendor = AuthenticAMD", "corrupt_read_passes = 3 4 5", "corrupt_read_offset = 0x14000"};
+     },
+     {},
+     "Enter F10 Enter Esc",
+     "0400,128,block,,68ABC.BIN,0F.10,0F.20,restored,verify-failed,3,-,0",
+     true},
+    // Nothing was programmed: no attempt counts.
+    {"MailboxReplyRefused",
+     [](UpdateMachine& m) {
+         m.profile = {"mailbox = yes", "mailbox_acceptance = 0x1234"};
+     },
+     {"/U"},
+     "",
+     "0400,128,mailbox,/U,68ABC.BIN,0F.10,0F.20,refused,mailbox-refused,0,-,1",
+     true},
+    // The update went well; the CMOS reset asked with it did not.
+    {"UpdatedButTheCmosResetRefused",
+     [](UpdateMachine& m) { m.profile = {"cmos_reset = no"}; },
+     {"/U", "/X"},
+     "",
+     "0400,128,block,/U /X,68ABC.BIN,0F.10,0F.20,updated,-,1,failed,1",
+     true},
     // A bank that programs once and never again: leaving returns to DOS with 1.
     {"FullScreenNotWhole",
      [](UpdateMachine& m) {
@@ -169,7 +238,8 @@ const RecordCase RecordCases[] = {
      },
      {},
      "Enter F10 \"x\" Esc F10",
-     "0400,128,block,,68ABC.BIN,0F.10,0F.20,failed,33,3,1"},
+     "0400,128,block,,68ABC.BIN,0F.10,0F.20,failed,write-failed,3,-,1",
+     true},
     // The second try writes back what the first left: still not whole, however well it reads back.
     {"FullScreenNotWholeThenWrittenBackAgain",
      [](UpdateMachine& m) {
@@ -178,7 +248,8 @@ const RecordCase RecordCases[] = {
      },
      {},
      "Enter F10 \"x\" Enter F10 \"x\" Esc F10",
-     "0400,128,block,,68ABC.BIN,0F.10,0F.20,failed,33,6,1"},
+     "0400,128,block,,68ABC.BIN,0F.10,0F.20,failed,write-failed,6,-,1",
+     true},
 };
 
 class RunRecord : public testing::TestWithParam<RecordCase> {};
@@ -190,6 +261,12 @@ TEST_P(RunRecord, OneLineAtTheEndAndOtherwiseTheSameRun)
     const UpdateResult with = RunCase(c, RecordFile);
 
     EXPECT_EQ(with.record, Clock + c.record + "\r\n");
+    // The collector reads the line back field for field, as the program wrote it.
+    ASSERT_GE(with.record.size(), 2u);
+    const std::string line = with.record.substr(0, with.record.size() - 2);
+    ::RunRecord read;
+    EXPECT_EQ(ReadRunRecord(line, read), "");
+    EXPECT_EQ(FormatRunRecord(read), line);
     EXPECT_EQ(with.run.output, without.run.output);
     EXPECT_EQ(with.run.exited, without.run.exited);
     EXPECT_EQ(with.run.exitCode, without.run.exitCode);
@@ -206,6 +283,30 @@ TEST_P(RunRecord, OneLineAtTheEndAndOtherwiseTheSameRun)
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, RunRecord, testing::ValuesIn(RecordCases), testing::PrintToStringParamName());
+
+// The collector over every record of the table: each one counted, and the right ones listed as
+// needing a hand.
+TEST(RunRecordCollector, CountsEveryRoadAndListsTheRightMachines)
+{
+    std::string file;
+    std::vector<uint32_t> expected;
+    uint32_t line = 0;
+    for (const RecordCase& c : RecordCases) {
+        file += Clock + c.record + "\r\n";
+        ++line;
+        if (c.needsAHand) expected.push_back(line);
+    }
+    FleetCollector collector;
+    std::vector<std::string> problems;
+    collector.AddFile("RUN.LOG", file, problems);
+    const FleetSummary summary = collector.Finish();
+    EXPECT_EQ(problems, std::vector<std::string>{});
+    EXPECT_EQ(summary.records, line);
+    std::vector<uint32_t> listed;
+    for (const HandNeeded& hand : summary.hands) listed.push_back(hand.line);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, expected);
+}
 
 struct UnwritableCase {
     const char* name;
@@ -259,8 +360,8 @@ TEST(RunRecordFile, EachRunAppendsItsLine)
     RunUpdate(machine, {"/X"});
     const std::vector<uint8_t> bytes = ReadFile(path);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
-              "old\r\n" + Clock + "0400,128,block,/X,-,-,-,updated,0,0,0\r\n" +
-                  "Q1,1999-01-02,03:04:05,0400,128,block,/X,-,-,-,updated,0,0,0\r\n");
+              "old\r\n" + Clock + "0400,128,block,/X,-,-,-,none,-,0,reset,0\r\n" +
+                  "Q2,1999-01-02,03:04:05,0400,128,block,/X,-,-,-,none,-,0,reset,0\r\n");
 }
 
 }  // namespace

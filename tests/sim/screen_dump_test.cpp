@@ -162,7 +162,8 @@ TEST(ScreenDump, SeparatorsNameTheKeyAsTheScriptWritesIt)
 
 TEST(ScreenDump, AKeyTokenReadsBackAsTheSameKey)
 {
-    for (uint16_t code : {0x011B, 0x1C0D, 0x0E08, 0x50E0, 0x5300, 0x0B30, 0x1071, 0x002D, 0x0001, 0x0022, 0xFFFF}) {
+    for (uint16_t code :
+         {0x011B, 0x1C0D, 0x0E08, 0x50E0, 0x5300, 0x0B30, 0x1071, 0x002D, 0x0001, 0x0022, 0x0423, 0xFFFF}) {
         char token[KeyTokenSize];
         const uint8_t length = FormatKeyToken(code, token);
         MachineProfile profile;

@@ -94,10 +94,10 @@ start() {
     open_case "$name" "stty -g >stty.before; COLORTERM=truecolor '$quorin' --machine=notebook.profile $*; echo \"exit code \$?\"; stty -g >stty.after; echo \"shell back: \$((6 * 7))\""
 }
 
-# start_quietly NAME: Quorin in a shell that ignores the terminal's hang-up: its standard error goes
-# to stderr.txt, its exit code to code.txt.
+# start_quietly NAME: Quorin (its flash writes paced as below) in a shell that ignores the terminal's
+# hang-up: its standard error goes to stderr.txt, its exit code to code.txt.
 start_quietly() {
-    open_case "$1" "bash -c \"trap '' HUP; '$quorin' --machine=notebook.profile 2>stderr.txt; echo \\\$? >code.txt\""
+    open_case "$1" "bash -c \"trap '' HUP; '$quorin' --machine=notebook.profile --pace=2 2>stderr.txt; echo \\\$? >code.txt\""
 }
 
 # After the run: its exit code, the shell again, the terminal as it was.
@@ -248,11 +248,12 @@ expect_flash_neither() {
     fi
 }
 
-# Ctrl+C twice while a 3 MB update writes the flash: the update goes on to its end (here the
-# recovery after three failed attempts), the status line says so, the program's result box shows,
-# then the run stops and says what the flash file holds: the old BIOS, whole.
-flash_size=0x300000 profile_lines="fail_write = 700 0x86
-cpu_vendor = AuthenticAMD" start ctrl-c-during-update
+# Ctrl+C twice while an update writes the flash: the update goes on to its end (here the recovery
+# after three failed attempts), the status line says so, the program's result box shows, then the
+# run stops and says what the flash file holds: the old BIOS, whole. --pace=2 gives each bank written
+# two milliseconds, so that the keys land while the flash is written on a loaded machine too.
+profile_lines="fail_write = 200 0x86
+cpu_vendor = AuthenticAMD" start ctrl-c-during-update --pace=2
 update_under_way
 key C-c
 key C-c
@@ -264,9 +265,9 @@ expect_last_said "quorin: FLASH.BIN holds the BIOS it held before the run"
 expect_flash before.bin
 
 # The same on an update that succeeds: the flash file holds the new BIOS whole.
-# Bank 700 fails in the first two attempts: three passes, time enough for the keys to land in one.
-flash_size=0x300000 profile_lines="fail_write = 700 0x86 2
-cpu_vendor = AuthenticAMD" start ctrl-c-during-good-update
+# Bank 200 fails in the first two attempts: three passes, time enough for the keys to land in one.
+profile_lines="fail_write = 200 0x86 2
+cpu_vendor = AuthenticAMD" start ctrl-c-during-good-update --pace=2
 update_under_way
 key C-c
 expect_shown "Update complete"
@@ -278,9 +279,9 @@ expect_flash 68ABC.BIN
 # A recovery that cannot finish (bank 5 programs once, never again): the stop waits for it, the box
 # says the original could not be restored, and the run ends with 94 and the truth about the file.
 recovery_fails="fail_write = 5 0x86 0 1
-fail_write = 700 0x86
+fail_write = 200 0x86
 cpu_vendor = AuthenticAMD"
-flash_size=0x300000 profile_lines=$recovery_fails start ctrl-c-recovery-cannot-finish
+profile_lines=$recovery_fails start ctrl-c-recovery-cannot-finish --pace=2
 update_under_way
 key C-c
 expect_shown "Stopping once the flash is written"
@@ -291,7 +292,7 @@ expect_flash_neither
 
 # The terminal closed during it: nobody sees the screen, so the verdict goes to standard error (a file
 # here) and the exit code is 94, not that of a clean stop.
-flash_size=0x300000 profile_lines=$recovery_fails start_quietly sighup-recovery-cannot-finish
+profile_lines=$recovery_fails start_quietly sighup-recovery-cannot-finish
 update_under_way
 tmux_ kill-server
 deadline=$((SECONDS + 20))
@@ -305,8 +306,8 @@ grep -qF "quorin: stopped by SIGHUP once the update had ended" "$folder/stderr.t
 expect_flash_neither
 
 # Keys typed while the update works are typed ahead: the box after it drops them, as on the machine.
-flash_size=0x300000 profile_lines="fail_write = 700 0x86 2
-cpu_vendor = AuthenticAMD" start typed-ahead
+profile_lines="fail_write = 200 0x86 2
+cpu_vendor = AuthenticAMD" start typed-ahead --pace=2
 update_under_way
 key x Enter
 expect_shown "Update complete"

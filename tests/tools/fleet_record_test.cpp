@@ -1,5 +1,6 @@
-// The run record read strictly: every field of a record, each way a line fails to be one, and the
-// line ends and leftovers a record file brings from DOS.
+// The run record read strictly, in the format Quorin writes now and in Q1, that of earlier Quorins:
+// every field of a record, each way a line fails to be one, and the line ends and leftovers a
+// record file brings from DOS.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,11 +12,13 @@
 namespace {
 
 const char Example[] = "Q1,2026-12-18,07:29:01,68AB,1024,block,/U /X /C,68ABC.BIN,0F.10,0F.20,updated,0,1,0";
+const char Q2Example[] =
+    "Q2,2026-12-18,07:29:01,68AB,1024,block,/U /X /C,68ABC.BIN,0F.10,0F.20,restored,verify-failed,3,failed,1";
 
-// The example with field `number` (1 to 14) replaced by `value`.
-std::string WithField(int number, const std::string& value)
+// `example` with field `number` (from 1) replaced by `value`.
+std::string WithField(int number, const std::string& value, const std::string& example = Example)
 {
-    std::string line = Example;
+    std::string line = example;
     size_t start = 0;
     for (int i = 1; i < number; ++i) start = line.find(',', start) + 1;
     const size_t end = line.find(',', start);
@@ -29,14 +32,14 @@ TEST(RunRecord, ReadsEveryFieldOfARecord)
     EXPECT_EQ(record.date, "2026-12-18");
     EXPECT_EQ(record.time, "07:29:01");
     EXPECT_EQ(record.board, "68AB");
-    EXPECT_EQ(record.flashKb, 1024u);
+    EXPECT_EQ(record.flashKb, "1024");
     EXPECT_EQ(record.path, "block");
     EXPECT_EQ(record.switches, "/U /X /C");
     EXPECT_EQ(record.imageFile, "68ABC.BIN");
     EXPECT_EQ(record.runningVersion, "0F.10");
     EXPECT_EQ(record.imageVersion, "0F.20");
-    EXPECT_EQ(record.outcome, Outcome::Updated);
-    EXPECT_EQ(record.reason, 0);
+    EXPECT_EQ(record.outcome, OutcomeUpdated);
+    EXPECT_EQ(record.message, 0);
     EXPECT_EQ(record.attempts, 1u);
     EXPECT_EQ(record.exitCode, 0);
 
@@ -44,10 +47,38 @@ TEST(RunRecord, ReadsEveryFieldOfARecord)
     ASSERT_EQ(ReadRunRecord(full, record), "");
     EXPECT_EQ(record.switches, "") << "the full-screen run";
     EXPECT_EQ(record.imageFile, "-");
-    EXPECT_EQ(record.outcome, Outcome::Failed);
-    EXPECT_EQ(record.reason, 95);
+    EXPECT_EQ(record.outcome, OutcomeFailed);
+    EXPECT_EQ(record.message, 95);
     EXPECT_EQ(record.attempts, 65535u);
     EXPECT_EQ(record.exitCode, 255);
+}
+
+TEST(RunRecord, ReadsTheFormatQuorinWritesNowWithItsUnknownFields)
+{
+    RunRecord record;
+    ASSERT_EQ(ReadRunRecord(Q2Example, record), "");
+    EXPECT_EQ(record.version, "Q2");
+    EXPECT_EQ(record.outcome, OutcomeRestored);
+    EXPECT_EQ(record.reason, ReasonVerifyFailed);
+    EXPECT_EQ(record.attempts, 3u);
+    EXPECT_EQ(record.cmos, CmosResetFailed);
+    EXPECT_EQ(record.exitCode, 1);
+    EXPECT_EQ(FormatRunRecord(record), Q2Example);
+
+    // Refused before start-up learned the board: no board, flash size or path.
+    const std::string early = "Q2,2026-12-18,07:29:01,-,-,-,/U /Q,-,-,-,refused,usage,0,-,1";
+    ASSERT_EQ(ReadRunRecord(early, record), "");
+    EXPECT_EQ(record.board, "-");
+    EXPECT_EQ(record.flashKb, "-");
+    EXPECT_EQ(record.path, "-");
+    EXPECT_EQ(record.reason, ReasonUsage);
+    EXPECT_EQ(record.cmos, CmosNotAsked);
+    EXPECT_EQ(FormatRunRecord(record), early);
+
+    // An earlier Quorin's refusal it found no reason for still counts.
+    ASSERT_EQ(ReadRunRecord(WithField(11, "refused"), record), "");
+    EXPECT_EQ(record.message, 0);
+    EXPECT_EQ(FormatRunRecord(record), WithField(11, "refused"));
 }
 
 TEST(RunRecord, RefusesWhatIsNoRecordAndSaysWhy)
@@ -57,9 +88,10 @@ TEST(RunRecord, RefusesWhatIsNoRecordAndSaysWhy)
         std::string why;
     };
     const Case cases[] = {
-        {WithField(1, "Q2"), "record version \"Q2\" is not one this reader knows (Q1)"},
-        {WithField(1, "q1"), "record version \"q1\" is not one this reader knows (Q1)"},
-        {"", "record version \"\" is not one this reader knows (Q1)"},
+        {WithField(1, "Q3"), "record version \"Q3\" is not one this reader knows (Q2 or Q1)"},
+        {WithField(1, "q1"), "record version \"q1\" is not one this reader knows (Q2 or Q1)"},
+        {"", "record version \"\" is not one this reader knows (Q2 or Q1)"},
+        {WithField(1, "Q2"), "14 fields where a Q2 record has 15"},
         {std::string(Example) + ",7", "15 fields where a Q1 record has 14"},
         {"Q1,2026-12-18", "2 fields where a Q1 record has 14"},
         {WithField(2, "2026-13-18"), "field 2 \"2026-13-18\" is not a date YYYY-MM-DD"},
@@ -89,9 +121,19 @@ TEST(RunRecord, RefusesWhatIsNoRecordAndSaysWhy)
         {WithField(14, "256"), "field 14 \"256\" is not an exit code from 0 to 255"},
         {WithField(14, "0\r"), "field 14 \"0\\x0D\" is not an exit code from 0 to 255"},
         {WithField(12, "37"), "an updated run with reason 37, where an update has 0"},
-        {WithField(11, "refused"), "a refused run without its reason"},
-        {WithField(11, "failed"), "a failed run without its reason"},
+        {WithField(11, "declined"), "field 11 \"declined\" is not updated, refused, restored or failed"},
         {WithField(7, std::string(128, 'A')), "field 7 \"" + std::string(24, 'A') + "\"... is not switches"},
+        // The format Quorin writes now.
+        {WithField(4, "abcd", Q2Example), "field 4 \"abcd\" is not a board id of four upper-case hex digits or -"},
+        {WithField(5, "--", Q2Example), "field 5 \"--\" is not a flash size in KB or -"},
+        {WithField(11, "done", Q2Example),
+         "field 11 \"done\" is not updated, refused, declined, restored, failed or none"},
+        {WithField(12, "35", Q2Example), "field 12 \"35\" is not a reason (tools/README.md) or -"},
+        {WithField(12, "-", Q2Example), "a restored run without its reason"},
+        {WithField(11, "updated", Q2Example), "a run of outcome updated with reason verify-failed, where it has none"},
+        {WithField(11, "none", Q2Example), "a run of outcome none with reason verify-failed, where it has none"},
+        {WithField(14, "done", Q2Example), "field 14 \"done\" is not reset, failed or -"},
+        {std::string(Q2Example) + ",0", "16 fields where a Q2 record has 15"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -114,10 +156,10 @@ TEST(RunRecord, AFileIsReadLineByLineWhateverItsLineEnds)
         {good + "\n" + good + "\n", 2, {}},              // copied through a Unix tool
         {good + "\r\n\r\n" + good + "\r\n\x1A", 2, {}},  // an empty line, DOS's end-of-file mark
         {good + "\r\n" + good.substr(0, 30), 1, {"K.LOG:2: no line end: the record may be cut short"}},
-        {"Q1,x\r\n" + good + "\r\nQ2\r\n",
+        {"Q1,x\r\n" + good + "\r\nQ3\r\n",
          1,
          {"K.LOG:1: 2 fields where a Q1 record has 14",
-          "K.LOG:3: record version \"Q2\" is not one this reader knows (Q1)"}},
+          "K.LOG:3: record version \"Q3\" is not one this reader knows (Q2 or Q1)"}},
         {"", 0, {}},
     };
     for (const Case& c : cases) {

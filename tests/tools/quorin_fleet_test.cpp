@@ -44,9 +44,18 @@ std::string Write(const std::string& folder, const std::string& name, const std:
     return WriteFile(folder, name, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
-// A share where four keys were emptied: refusals by a rule and by AC power or a password, a failure
+// Lines in the form Quorin writes now, beside the Q1 of earlier Quorins on the same share: a person's
+// no, a CMOS reset alone that the firmware refused, a failed verification restored, a usage error
+// before the board was read.
+const char Q2Records[] =
+    "Q2,2026-12-19,08:00:00,68AB,1024,block,,68ABC.BIN,0F.08,0F.20,declined,confirmation-declined,0,-,0\r\n"
+    "Q2,2026-12-19,08:05:00,68AB,1024,block,/X,-,-,-,none,-,0,failed,1\r\n"
+    "Q2,2026-12-19,08:10:00,71BD,1024,mailbox,/U,71BDC.BIN,0F.08,0F.10,restored,verify-failed,3,-,1\r\n"
+    "Q2,2026-12-19,08:15:00,-,-,-,/U /Q,-,-,-,refused,usage,0,-,1\r\n";
+
+// A share where five keys were emptied: refusals by a rule and by AC power or a password, a failure
 // with and without the original, a record file in a folder of its own, one line no reader knows,
-// and a note that is no record file.
+// the records of a newer Quorin, and a note that is no record file.
 std::string WriteShare(const std::string& folder)
 {
     Write(
@@ -58,8 +67,9 @@ std::string WriteShare(const std::string& folder)
         folder, "share/K002/old/RUN.Log",
         Records({{"71BD", "0F.10", "failed", 12}, {"71BD", "0F.10", "updated", 0}, {"71BD", "0F.10", "refused", 15}}));
     Write(folder, "share/K003/QUORIN.LOG",
-          "Q2,2027-01-01,new fields\r\n" + Records({{"71BD", "0F.10", "refused", 41}, {"68AB", "-", "refused", 71}}));
+          "Q3,2027-01-01,new fields\r\n" + Records({{"71BD", "0F.10", "refused", 41}, {"68AB", "-", "refused", 71}}));
     Write(folder, "share/K004/QUORIN.LOG", "");
+    Write(folder, "share/K005/QUORIN.LOG", Q2Records);
     Write(folder, "share/notes.txt", Records({{"9999", "0F.99", "failed", 12}}));
     return folder + "share";
 }
@@ -104,7 +114,7 @@ TEST(QuorinFleetTool, SummarisesAShareOfKeysInEachForm)
         EXPECT_EQ(run.exitCode, 1) << run.errors;
         ExpectKept(WithoutFolder(run.output, folder), c.kept);
         EXPECT_EQ(WithoutFolder(run.errors, folder),
-                  "share/K003/QUORIN.LOG:1: record version \"Q2\" is not one this reader knows (Q1)\n");
+                  "share/K003/QUORIN.LOG:1: record version \"Q3\" is not one this reader knows (Q2 or Q1)\n");
     }
 }
 
@@ -127,16 +137,34 @@ TEST(QuorinFleetTool, ExitsZeroOnlyWhenNoMachineNeedsAHand)
         {{{"68AB", "0F.20", "restored", 11}}, 1},
         {{{"68AB", "0F.20", "failed", 12}}, 1},
     };
+    // The form Quorin writes now: a person's no needs nobody; a refused CMOS reset does.
+    const std::string prefix = "Q2,2026-12-19,08:00:00,68AB,1024,block,/U,68ABC.BIN,0F.08,0F.20,";
+    const std::pair<std::string, int> q2Cases[] = {
+        {"declined,one-way-declined,0,-,1", 0},
+        {"declined,menu-left,0,-,0", 0},
+        {"refused,older-image,0,-,1", 0},
+        {"refused,firmware-refused-older,0,-,1", 0},
+        {"none,-,0,reset,0", 0},
+        {"updated,-,1,reset,0", 0},
+        {"refused,usage,0,-,1", 1},
+        {"refused,password-not-given,0,-,1", 1},
+        {"none,-,0,failed,1", 1},
+        {"updated,-,1,failed,1", 1},
+        {"restored,write-failed,3,-,1", 1},
+        {"failed,verify-failed,3,-,1", 1},
+    };
     const std::string folder = FreshTestFolder();
     int n = 0;
-    for (const Case& c : cases) {
-        const std::string file = Write(folder, "k" + std::to_string(n++) + ".log", Records(c.runs));
-        SCOPED_TRACE(Records(c.runs));
+    auto expect = [&](const std::string& records, int exitCode) {
+        const std::string file = Write(folder, "k" + std::to_string(n++) + ".log", records);
+        SCOPED_TRACE(records);
         const ToolRunApart run = RunToolApart(QUORIN_FLEET_TOOL, {file});
-        EXPECT_EQ(run.exitCode, c.exitCode) << run.output << run.errors;
+        EXPECT_EQ(run.exitCode, exitCode) << run.output << run.errors;
         EXPECT_EQ(run.errors, "");
-        EXPECT_EQ(run.output.find("No machine needs a hand.") != std::string::npos, c.exitCode == 0) << run.output;
-    }
+        EXPECT_EQ(run.output.find("No machine needs a hand.") != std::string::npos, exitCode == 0) << run.output;
+    };
+    for (const Case& c : cases) expect(Records(c.runs), c.exitCode);
+    for (const auto& [fields, exitCode] : q2Cases) expect(prefix + fields + "\r\n", exitCode);
 }
 
 // Named files are read whatever their name, in the order named; a folder gives its *.LOG files of any
@@ -156,7 +184,7 @@ TEST(QuorinFleetTool, ReadsTheFilesNamedAndTheRecordFilesOfFolders)
     EXPECT_TRUE(failed < oldFailed && oldFailed < restored && restored < refused && refused < refusedAc) << output;
 
     const ToolRunApart json = RunToolApart(QUORIN_FLEET_TOOL, {"--json", share});
-    EXPECT_NE(json.output.find("\"files\": 5,"), std::string::npos) << json.output;
+    EXPECT_NE(json.output.find("\"files\": 6,"), std::string::npos) << json.output;
     EXPECT_EQ(json.output.find("9999"), std::string::npos) << "notes.txt is no record file in a folder";
 }
 
@@ -165,20 +193,20 @@ TEST(QuorinFleetTool, BadInputEndsWithExitCodeTwo)
     const std::string folder = FreshTestFolder();
     const std::string share = WriteShare(folder);
     fs::create_directories(folder + "empty");
-    const std::string unreadable = Write(folder, "bad/QUORIN.LOG", "Q2,x\r\nQ1,y\r\n");
+    const std::string unreadable = Write(folder, "bad/QUORIN.LOG", "Q3,x\r\nQ1,y\r\n");
     struct Case {
         std::vector<std::string> arguments;
         std::string errors;
     };
     const Case cases[] = {
-        {{}, "quorin-fleet: a file or folder of records is needed\n(quorin-fleet --help says more)\n"},
+        {{}, "quorin-fleet: a file or folder of records is needed\n(quorin-fleet --help lists the options)\n"},
         {{"--csv", "--json", share}, "quorin-fleet: --csv and --json exclude each other\n"},
         {{"--xml", share}, "quorin-fleet: unknown option --xml\n"},
         {{share, folder + "none"}, "quorin-fleet: " + folder + "none: no such file or folder\n"},
         {{folder + "empty"}, "quorin-fleet: no run record in 0 files\n"},
         {{share + "/K004/QUORIN.LOG"}, "quorin-fleet: no run record in 1 file\n"},
         {{unreadable},
-         unreadable + ":1: record version \"Q2\" is not one this reader knows (Q1)\n" + unreadable +
+         unreadable + ":1: record version \"Q3\" is not one this reader knows (Q2 or Q1)\n" + unreadable +
              ":2: 2 fields where a Q1 record has 14\nquorin-fleet: no run record in 1 file\n"},
     };
     for (const Case& c : cases) {

@@ -24,7 +24,7 @@ TEST(QuorinHostProgram, HelpListsItsOwnOptionsThenQuorinsUsage)
     const size_t usage = run.output.find(UsageText());
     ASSERT_NE(usage, std::string::npos) << run.output;
     const std::string own = run.output.substr(0, usage);
-    for (const char* option : {"--machine=FILE", "--log", "--help", "/M", "MCU.BIN", "keys"})
+    for (const char* option : {"--machine=FILE", "--log", "--pace=MS", "--help", "/M", "MCU.BIN", "keys"})
         EXPECT_NE(own.find(option), std::string::npos) << option << " in\n" << own;
     EXPECT_EQ(own.rfind("usage: quorin [--machine=FILE] [--log]", 0), 0u) << own;
 }
@@ -42,8 +42,12 @@ TEST(QuorinHostProgram, RefusesOptionsItDoesNotKnow)
         {{"--machine", "notebook.profile", "/U"},
          "quorin: --machine takes the profile joined by '=': --machine=FILE\n"},
         {{"--machnie=notebook.profile", "/U"},
-         "quorin: unknown option --machnie=notebook.profile; the options are --machine=FILE, --log and --help\n"},
-        {{"--machine=" + TestFolder() + "none.profile"}, "quorin: " + TestFolder() + "none.profile: cannot open\n"},
+         "quorin: unknown option --machnie=notebook.profile; the options are --machine=FILE, --log, --pace=MS and "
+         "--help\n"},
+        {{"--pace=fast", "/U"}, "quorin: --pace takes milliseconds a bank, 0 to 9999: --pace=MS\n"},
+        {{"--pace=", "/U"}, "quorin: --pace takes milliseconds a bank, 0 to 9999: --pace=MS\n"},
+        {{"--machine=" + TestFolder() + "none.profile"},
+         "quorin: " + TestFolder() + "none.profile: cannot be read: No such file or directory\n"},
         {{"--machine=" + TestFolder()}, "quorin: " + TestFolder() + ": is a folder, not a machine profile\n"},
         {{"--machine=" + typo}, "quorin: " + typo + ":2: unknown key \"bord_id\" (did you mean board_id?)\n"},
     };
@@ -88,7 +92,7 @@ TEST(QuorinHostProgram, TakesQuorinlogFromItsShell)
     EXPECT_EQ(run.exitCode, 0) << run.output;
     const std::vector<uint8_t> bytes = ReadFile(record);
     const std::string text(bytes.begin(), bytes.end());
-    EXPECT_EQ(text.rfind("Q1,", 0), 0u) << text;
+    EXPECT_EQ(text.rfind("Q2,", 0), 0u) << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
 }
 

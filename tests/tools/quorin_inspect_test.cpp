@@ -233,7 +233,8 @@ TEST(QuorinInspectTool, LeavesTheRunRecordOfTheShellAlone)
 {
     const ScratchDirectory shellFolder;  // apart from the folder each Inspect makes afresh
     const std::string before = "Q1,2026-12-01,10:00:00,0400,128,block,/U,68ABC.BIN,0F.10,0F.20,updated,0,1,0\r\n";
-    const std::string record = WriteFile(shellFolder.Path(), "USER.LOG", std::vector<uint8_t>(before.begin(), before.end()));
+    const std::string record =
+        WriteFile(shellFolder.Path(), "USER.LOG", std::vector<uint8_t>(before.begin(), before.end()));
     for (const char* board : {"0x0400", "0x03DB"}) {
         UpdateMachine machine;
         machine.profile = {std::string("board_id = ") + board};
@@ -312,7 +313,7 @@ TEST(QuorinInspectTool, NamesTheFileTheFirmwareAsksFor)
              m.profile = {"identity_header = no", "identity_second = 73CMX 2.00"};
          },
          0, "73CMX.BIN\n"},
-        {[](UpdateMachine& m) { m.running.tag = "$SIX"; }, 2, "quorin-inspect: would refuse: Cannot read from disk\n"},
+        {[](UpdateMachine& m) { m.running.tag = "$SIX"; }, 1, "quorin-inspect: would refuse: Cannot read from disk\n"},
     };
     for (const Case& c : cases) {
         UpdateMachine machine;
@@ -336,14 +337,15 @@ TEST(QuorinInspectTool, RefusesWhatItCannotInspect)
     const Case cases[] = {
         {{folder + "new image.bin"}, "quorin-inspect: --machine=PROFILE is needed\n"},
         {{"--machine=" + folder + "notebook.profile"}, "quorin-inspect: one IMAGE is needed\n"},
-        {{"--machine=" + folder + "notebook.profile", "--flsh=x", "y"}, "quorin-inspect: unknown option --flsh=x\n"},
+        {{"--machine=" + folder + "notebook.profile", "--flsh=x", "y"},
+         "quorin-inspect: unknown option --flsh; did you mean --flash?\n"},
         {{"--machine=" + folder + "missing.profile", "y"},
-         "quorin-inspect: " + folder + "missing.profile: cannot open\n"},
+         "quorin-inspect: " + folder + "missing.profile: cannot be read: No such file or directory\n"},
         {{"--machine=" + folder + "notebook.profile", "--flash=" + folder + "new image.bin", folder + "missing.bin"},
-         "quorin-inspect: the image " + folder + "missing.bin cannot be read: no such file\n"},
+         "quorin-inspect: the image " + folder + "missing.bin cannot be read: No such file or directory\n"},
         {{"--machine=" + folder + "notebook.profile", "--flash=" + folder + "notebook.profile",
           folder + "new image.bin"},
-         "quorin-inspect: the running BIOS holds "},
+         "quorin-inspect: the flash file " + folder + "notebook.profile holds "},
         {{"--machine=" + folder + "notebook.profile", folder},
          "quorin-inspect: the image " + folder + " is a folder\n"},
         {{"--machine=" + folder + "notebook.profile", "/dev/zero"},

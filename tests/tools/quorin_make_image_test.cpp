@@ -74,7 +74,7 @@ TEST(QuorinMakeImageTool, OptionsGiveTheBytesOfTheSameSpec)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.options));
         std::vector<std::string> arguments = c.options;
-        arguments.push_back(output);
+        arguments.insert(arguments.end(), {"--force", output});
         const ToolRun run = RunTool(QUORIN_IMAGE_TOOL, arguments);
         EXPECT_EQ(run.exitCode, 0) << run.output;
         EXPECT_TRUE(SameBytes(ReadFile(output), BuildImage(c.spec)));
@@ -94,8 +94,10 @@ TEST(QuorinMakeImageTool, ExitCodesAndNoFileWhenRefused)
         {{}, 2, "quorin-make-image: OUTPUT is needed"},
         {{"OUT", "OUT"}, 2, "quorin-make-image: only one OUTPUT can be written"},
         {{"--colour=red", "OUT"}, 2, "quorin-make-image: unknown option --colour\n"},
+        {{"--seed=1", "--seed=2", "OUT"}, 2, "quorin-make-image: --seed is given twice: give it once\n"},
+        {{"--force=yes", "OUT"}, 2, "quorin-make-image: --force takes no value\n"},
         {{"--famly=68ABC", "OUT"}, 2, "quorin-make-image: unknown option --famly; did you mean --family?"},
-        {{"--size", "OUT"}, 2, "quorin-make-image: --size needs =VALUE; it takes a number of bytes"},
+        {{"--size", "OUT"}, 2, "quorin-make-image: --size takes its value joined by '=': --size=N\n"},
         {{"--size=2G", "OUT"}, 2, "quorin-make-image: --size=2G: --size takes a number of bytes, decimal or 0x"},
         {{"--size=0x", "OUT"}, 2, "quorin-make-image: --size=0x: --size takes a number of bytes"},
         {{"--size=0x100000000", "OUT"}, 2, "--size=0x100000000: --size takes a number of bytes"},

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -45,7 +46,11 @@ struct KeyInputs {
 
     ToolRun Make(std::vector<std::string> arguments) const
     {
-        arguments.insert(arguments.begin(), {"--machine=" + profile, "--quorin=" + quorin});
+        arguments.insert(arguments.begin(), "--quorin=" + quorin);
+        // A case that names its own profile gives it instead: an option is given once.
+        if (std::none_of(arguments.begin(), arguments.end(),
+                         [](const std::string& a) { return a.rfind("--machine=", 0) == 0; }))
+            arguments.insert(arguments.begin(), "--machine=" + profile);
         return RunTool(QUORIN_KEY_TOOL, arguments);
     }
 };
@@ -240,7 +245,7 @@ TEST(QuorinMakeKeyTool, RefusesInputsThatAreNoFilesOrTooLarge)
     const Case cases[] = {
         {{folder, in.folder + "k1.img"}, "the image " + folder + " is a folder"},
         {{huge, in.folder + "k2.img"}, "the image " + huge + " holds 629145600 bytes, more than 16777216"},
-        {{"--flash=" + folder, in.image, in.folder + "k3.img"}, "the running BIOS " + folder + " is a folder"},
+        {{"--flash=" + folder, in.image, in.folder + "k3.img"}, "the flash file " + folder + " is a folder"},
         {{"--mcu=" + huge, in.image, in.folder + "k4.img"}, "the microcode file " + huge + " holds 629145600 bytes"},
         {{"--mcu=" + shortMcu, in.image, in.folder + "k5.img"},
          "holds 65536 bytes; /M programs the microcode area of exactly 131072"},
@@ -326,10 +331,11 @@ TEST(QuorinMakeKeyTool, UsageErrors)
     EXPECT_EQ(oneFile.output.rfind("quorin-make-key: IMAGE and OUTPUT are needed, and nothing else\n", 0), 0u);
     const ToolRun unknown = RunTool(QUORIN_KEY_TOOL, {"--machine=x", "--swiches=/U", "a", "b"});
     EXPECT_EQ(unknown.exitCode, 2);
-    EXPECT_EQ(unknown.output.rfind("quorin-make-key: unknown option --swiches=/U\n", 0), 0u);
+    EXPECT_EQ(unknown.output.rfind("quorin-make-key: unknown option --swiches; did you mean --switches?\n", 0), 0u);
     const ToolRun spaced = RunTool(QUORIN_KEY_TOOL, {"--machine", "x.profile", "a", "b"});
     EXPECT_EQ(spaced.exitCode, 2);
-    EXPECT_EQ(spaced.output.rfind("quorin-make-key: --machine takes its value joined by '=': --machine=VALUE\n", 0), 0u)
+    EXPECT_EQ(spaced.output.rfind("quorin-make-key: --machine takes its value joined by '=': --machine=PROFILE\n", 0),
+              0u)
         << spaced.output;
     const ToolRun size = RunTool(QUORIN_KEY_TOOL, {"--machine=x", "--size=2G", "a", "b"});
     EXPECT_EQ(size.exitCode, 2) << "a wrong argument, not a refused key";

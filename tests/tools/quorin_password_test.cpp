@@ -78,7 +78,8 @@ TEST(QuorinPasswordTool, ExitCodesAndNoFileWhenRefused)
         {{"OUT", "-"}, "", 1, "the password is empty; --empty writes"},
         {{"OUT", "-"}, "\r\n", 1, "the password is empty; --empty writes"},
         {{"--plain", "OUT", ""}, "", 1, "the password is empty; --empty writes"},
-        {{"--empty=yes", "OUT", Password}, "", 2, "unknown option --empty=yes"},
+        {{"--empty=yes", "OUT", Password}, "", 2, "--empty takes no value"},
+        {{"--plain", "--plain", "OUT", Password}, "", 2, "--plain is given twice: give it once"},
     };
     const std::string output = folder + "pw.bin";
     for (const Case& c : cases) {

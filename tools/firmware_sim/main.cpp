@@ -84,35 +84,52 @@ uint16_t ReadTextFile(const char* name)
     return uint16_t(length);
 }
 
+// "FWSIM: NAME line N: REASON: TOKEN"; the token, up to a blank, only when there is one.
+[[noreturn]] void RefuseLine(const char* name, uint32_t line, const char* reason, const char* token)
+{
+    Print("FWSIM: ");
+    Print(name);
+    Print(" line ");
+    PrintNumber(line);
+    Print(": ");
+    Print(reason);
+    if (token != nullptr) {
+        uint16_t length = 0;
+        while (token[length] > ' ') ++length;
+        Print(": ");
+        DosWriteStdout(token, length);
+    }
+    Print("\r\n");
+    DosExit(1);
+}
+
 void LoadProfile(const char* name, MachineProfile& profile)
 {
     const uint16_t length = ReadTextFile(name);
     SetDefaultProfile(profile);
     ProfileError error{};
-    if (ParseMachineProfile(reinterpret_cast<const char*>(Scratch), length, profile, error)) return;
-    Print("FWSIM: ");
-    Print(name);
-    Print(" line ");
-    PrintNumber(error.line);
-    Print(": ");
-    Print(error.reason);
-    Print("\r\n");
-    DosExit(1);
+    if (!ParseMachineProfile(reinterpret_cast<const char*>(Scratch), length, profile, error))
+        RefuseLine(name, error.line, error.reason, nullptr);
 }
 
-// Every line of the file holds key tokens, as a profile's `keys` value does.
+// Every line of the file holds key tokens, as a profile's `keys` value does, and comments as a
+// profile's lines do.
 void LoadKeyScript(const char* name, MachineProfile& profile)
 {
     const uint16_t length = ReadTextFile(name);
     const char* text = reinterpret_cast<const char*>(Scratch);
+    uint32_t lineNumber = 0;
     for (uint16_t start = 0; start < length;) {
         uint16_t end = start;
         while (end < length && text[end] != '\n') ++end;
-        const Span line = Trim(Span{text + start, text + end});
+        Span line = {text + start, text + end};
+        line.end = CommentStart(line);
+        line = Trim(line);
         start = end + 1;
-        if (line.begin == line.end) continue;
-        const char* problem = AddKeyScript(line, profile);
-        if (problem != nullptr) Refuse("key script: ", problem);
+        ++lineNumber;
+        const char* refused = nullptr;
+        const char* problem = line.begin == line.end ? nullptr : AddKeyScript(line, profile, refused);
+        if (problem != nullptr) RefuseLine(name, lineNumber, problem, refused);
     }
 }
 
@@ -158,7 +175,8 @@ void QuorinMain()
     EnterFlatFs();
     ResidentMachine& machine = StartMachine();
     Check(machine.bus.PlaceStores(machine.profile));
-    Check(machine.bus.LoadFlash(machine.profile.flashFile));
+    if (const char* problem = machine.bus.LoadFlash(machine.profile.flashFile))
+        Refuse(machine.profile.flashFile, problem);
     CheckRomWindow(machine.firmware);
     Check(machine.bus.StartLog(LogName));
     Check(machine.bus.StartScreenDump(machine.profile.screenDump));

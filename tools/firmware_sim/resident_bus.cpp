@@ -94,18 +94,18 @@ const char* ResidentBus::LoadFlash(const char* path)
     FullPath(flashPath_, sizeof flashPath_, path);
     const int16_t handle = DosOpenFile(flashPath_);
     if (handle < 0) {
-        if (!CreateEmpty(flashPath_)) return "cannot create the flash file";
+        if (!CreateEmpty(flashPath_)) return ": cannot create it";
         for (uint16_t bank = 0; uint32_t(bank) * FlashBankSize < flashSize_; ++bank) MarkChanged(bank);
         WriteChangedBanks();
         return nullptr;
     }
     uint32_t size = 0;
     const char* problem = nullptr;
-    if (!DosSeekEnd(handle, size) || size != flashSize_) problem = "the flash file's size is not flash_size";
+    if (!DosSeekEnd(handle, size) || size != flashSize_) problem = ": its size is not flash_size";
     for (uint32_t done = 0; problem == nullptr && done < flashSize_;) {
         const uint16_t piece = BankPiece(flashSize_, done);
         if (!DosSeekFile(handle, done) || DosReadFile(handle, Scratch, piece) != piece) {
-            problem = "cannot read the flash file";
+            problem = ": cannot read it";
             break;
         }
         FlatCopyOut(Scratch, FlashStoreBase + done, piece);

@@ -33,7 +33,7 @@ public:
     // for the flash file's writes and the log; null, or what is wrong.
     const char* PlaceStores(const MachineProfile& profile);
     // Fills the flash from `path` (empty: erased, for this run only); a missing file is an erased
-    // flash and is created. Null, or what is wrong.
+    // flash and is created. Null, or what is wrong, said after the file's name.
     const char* LoadFlash(const char* path);
     const char* StartLog(const char* path);
     // Puts the flash bytes the running BIOS's header occupies at `address`, where the program reads them.

@@ -13,8 +13,10 @@ std::string CsvReport(const FleetSummary& summary);
 
 std::string JsonReport(const FleetSummary& summary);
 
-// The catalogue's text of a reason on one line, or what says the catalogue has no such message.
-std::string ReasonText(uint16_t reason);
+// A record's reason as the record names it: the word, or Q1's message number.
+std::string ReasonLabel(const RunRecord& record);
+// What the reason says, on one line.
+std::string ReasonText(const RunRecord& record);
 
-// "failed", "restored", "refused" for the list of machines.
+// "failed", "restored", "refused", "cmos" for the list of machines.
 const char* SeverityName(Severity severity);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "tools/fleet/fleet_report.h"
+
 namespace {
 
 const char DosEndOfFile = '\x1A';  // a DOS editor may leave it after the last line
@@ -40,13 +42,22 @@ void FleetCollector::AddFile(const std::string& file, std::string_view bytes, st
 void FleetCollector::AddRecord(const std::string& file, uint32_t line, const RunRecord& record)
 {
     ++summary_.records;
-    BoardVersionCounts& counts = groups_[{record.board, record.imageVersion}];
+    const std::pair<std::string, std::string> group = {record.board, record.imageVersion};
+    BoardVersionCounts& counts = groups_[group];
     ++counts.runs;
     switch (record.outcome) {
-    case Outcome::Updated: ++counts.updated; break;
-    case Outcome::Refused: ++counts.refused[record.reason]; break;
-    case Outcome::Restored: ++counts.restored; break;
-    case Outcome::Failed: ++counts.failed; break;
+    case OutcomeUpdated: ++counts.updated; break;
+    case OutcomeRefused: ++counts.refused; break;
+    case OutcomeDeclined: ++counts.declined; break;
+    case OutcomeRestored: ++counts.restored; break;
+    case OutcomeFailed: ++counts.failed; break;
+    case OutcomeNoUpdate: ++counts.none; break;
+    }
+    if (record.cmos == CmosResetFailed) ++counts.cmosResetFailed;
+    if (record.outcome == OutcomeRefused || record.outcome == OutcomeDeclined) {
+        const std::string label = ReasonLabel(record);
+        ReasonCount& reason = reasons_[group][{record.outcome, label}];
+        reason = ReasonCount{record.outcome, label, ReasonText(record), RefusedByARule(record), reason.runs + 1};
     }
     const Severity severity = SeverityOf(record);
     if (severity != Severity::Fine) summary_.hands.push_back({file, line, severity, record});
@@ -57,9 +68,11 @@ FleetSummary FleetCollector::Finish()
     for (auto& [key, counts] : groups_) {
         counts.board = key.first;
         counts.imageVersion = key.second;
+        for (auto& [outcomeAndLabel, reason] : reasons_[key]) counts.reasons.push_back(std::move(reason));
         summary_.groups.push_back(std::move(counts));
     }
     groups_.clear();
+    reasons_.clear();
     std::stable_sort(summary_.hands.begin(), summary_.hands.end(),
                      [](const HandNeeded& a, const HandNeeded& b) { return a.severity < b.severity; });
     return std::move(summary_);

@@ -13,10 +13,20 @@
 #include "tools/fleet/needs_a_hand.h"
 #include "tools/fleet/run_record.h"
 
+// The refused or declined runs of one reason.
+struct ReasonCount {
+    RunOutcome outcome;
+    std::string label;  // the reason as the record names it
+    std::string text;   // what it says
+    bool byRule;        // refused by a rule of the image: nobody needs to go
+    uint32_t runs = 0;
+};
+
 struct BoardVersionCounts {
     std::string board, imageVersion;
-    uint32_t runs = 0, updated = 0, restored = 0, failed = 0;
-    std::map<uint16_t, uint32_t> refused;  // runs by reason
+    uint32_t runs = 0, updated = 0, refused = 0, declined = 0, restored = 0, failed = 0, none = 0;
+    uint32_t cmosResetFailed = 0;      // whatever the update did
+    std::vector<ReasonCount> reasons;  // of the refused, then of the declined runs, by label
 };
 
 struct HandNeeded {
@@ -44,4 +54,5 @@ private:
 
     FleetSummary summary_;
     std::map<std::pair<std::string, std::string>, BoardVersionCounts> groups_;
+    std::map<std::pair<std::string, std::string>, std::map<std::pair<RunOutcome, std::string>, ReasonCount>> reasons_;
 };

@@ -1,70 +1,56 @@
 // quorin-fleet: the run records of a fleet's update keys, gathered into what went well and which
 // machines need a hand.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tools/common/tool_arguments.h"
 #include "tools/common/whole_file.h"
 #include "tools/fleet/fleet_report.h"
 #include "tools/fleet/fleet_summary.h"
+#include "tools/fleet/key_image.h"
 #include "tools/fleet/record_files.h"
 
 namespace {
 
-enum ExitCode { AllWell = 0, NeedsAHand = 1, BadInput = 2 };
+enum ExitCode { AllWell = 0, NeedsAHand = 1, BadInput = ExitBadUsage };
 enum : uint64_t { RecordFileLimit = 256u << 20 };
 
 const char UsageText[] =
     "usage: quorin-fleet [--csv | --json] PATH...\n"
     "Reads the run records Quorin appends to the file QUORINLOG names (one line a run) from each file\n"
-    "PATH names and from every *.LOG file under each folder PATH names, and prints a summary per board\n"
-    "and image version (updated, refused by reason, failed with the original restored, failed without\n"
-    "it), then the machines that need a hand, worst first, each by its record's file and line.\n"
+    "PATH names (a key's disk image: its QUORIN.LOG) and from every *.LOG file under each folder PATH\n"
+    "names whose first line is a record, and prints a summary per board and image version (updated,\n"
+    "refused and declined by reason, failed with the original restored, failed without it), then the\n"
+    "machines that need a hand, worst first, each by its record's file and line.\n"
     "A line that is no record is named on standard error (FILE:LINE: why) and skipped.\n"
     "  --csv   the summary and the machines as two CSV tables\n"
     "  --json  the same as one JSON object\n"
-    "Exit code: 0 every run updated or refused by the image's rules, 1 a machine needs a hand,\n"
-    "2 wrong arguments, a PATH that does not exist, or no record at all.\n";
+    "Exit code: 0 no machine needs a hand, 1 one does (tools/README.md says who),\n"
+    "2 wrong arguments, a PATH that does not exist, no record at all, or a report that cannot be written.\n";
 
 enum class Format { Text, Csv, Json };
 
-struct Arguments {
-    Format format = Format::Text;
-    bool help = false;
-    std::vector<std::string> paths;
-    std::string problem;
+struct Arguments : ToolArguments {
+    Format format = Format::Text;  // the PATHs are the positional words
 };
-
-struct FormatOption {
-    const char* name;
-    Format format;
-};
-
-const FormatOption FormatOptions[] = {{"--csv", Format::Csv}, {"--json", Format::Json}};
 
 Arguments ParseArguments(int argc, char** argv)
 {
-    Arguments arguments;
-    bool formatGiven = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        bool known = argument == "--help";
-        if (known) arguments.help = true;
-        for (const FormatOption& option : FormatOptions) {
-            if (argument != option.name) continue;
-            if (formatGiven && arguments.format != option.format)
-                arguments.problem = "--csv and --json exclude each other";
-            arguments.format = option.format;
-            formatGiven = known = true;
-        }
-        if (known) continue;
-        if (argument.rfind("--", 0) == 0) arguments.problem = "unknown option " + argument;
-        else arguments.paths.push_back(argument);
-    }
-    if (arguments.problem.empty() && arguments.paths.empty())
-        arguments.problem = "a file or folder of records is needed";
-    return arguments;
+    Arguments a;
+    bool csv = false, json = false;
+    const std::vector<ToolOption> options = {
+        {"--csv", nullptr, SetFlag(csv)},
+        {"--json", nullptr, SetFlag(json)},
+    };
+    ParseToolArguments(argc, argv, options, a);
+    a.format = csv ? Format::Csv : json ? Format::Json : Format::Text;
+    if (a.problem.empty() && csv && json) a.problem = "--csv and --json exclude each other";
+    if (a.problem.empty() && a.positional.empty()) a.problem = "a file or folder of records is needed";
+    return a;
 }
 
 std::string Report(const FleetSummary& summary, Format format)
@@ -77,6 +63,17 @@ std::string Report(const FleetSummary& summary, Format format)
     return "";
 }
 
+const char KeyRecordName[] = "QUORIN.LOG";
+
+// A *.LOG of a folder whose first line is no record of any version ("Q", digits, a comma) is another
+// program's log (FWSIM.LOG beside the record of a run in DOSBox): it is left out whole, said once.
+bool StartsAsARecordFile(std::string_view text)
+{
+    size_t digits = 1;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+    return !text.empty() && text[0] == 'Q' && digits > 1 && digits < text.size() && text[digits] == ',';
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -86,11 +83,8 @@ int main(int argc, char** argv)
         std::fputs(UsageText, stdout);
         return AllWell;
     }
-    if (!arguments.problem.empty()) {
-        std::fprintf(stderr, "quorin-fleet: %s\n(quorin-fleet --help says more)\n", arguments.problem.c_str());
-        return BadInput;
-    }
-    const RecordFiles found = FindRecordFiles(arguments.paths);
+    if (!arguments.problem.empty()) return UsageError("quorin-fleet", arguments.problem);
+    const RecordFiles found = FindRecordFiles(arguments.positional);
     for (const std::string& path : found.missing)
         std::fprintf(stderr, "quorin-fleet: %s: no such file or folder\n", path.c_str());
     if (!found.missing.empty()) return BadInput;
@@ -99,22 +93,42 @@ int main(int argc, char** argv)
     FleetCollector collector;
     std::vector<std::string> problems;
     std::vector<uint8_t> bytes;
-    for (const std::string& file : found.files) {
+    size_t filesRead = 0;
+    for (const RecordFile& entry : found.files) {
+        std::string file = entry.path;
         const std::string why = ReadWholeFile(file, RecordFileLimit, bytes);
         if (!why.empty()) {
             std::fprintf(stderr, "quorin-fleet: %s %s\n", file.c_str(), why.c_str());
             continue;
         }
-        collector.AddFile(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), problems);
+        std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        std::vector<uint8_t> keyRecords;
+        if (entry.named && LooksLikeDiskImage(text)) {
+            const std::string unreadable = ReadKeyFile(text, KeyRecordName, keyRecords);
+            if (!unreadable.empty()) {
+                std::fprintf(stderr, "quorin-fleet: %s: a disk image, but %s\n", file.c_str(), unreadable.c_str());
+                continue;
+            }
+            file += std::string("/") + KeyRecordName;
+            text = std::string_view(reinterpret_cast<const char*>(keyRecords.data()), keyRecords.size());
+        } else if (!entry.named && !text.empty() && !StartsAsARecordFile(text)) {
+            std::fprintf(stderr, "quorin-fleet: %s: left out, its first line is no run record\n", file.c_str());
+            continue;
+        }
+        ++filesRead;
+        collector.AddFile(file, text, problems);
         for (const std::string& problem : problems) std::fprintf(stderr, "%s\n", problem.c_str());
         problems.clear();
     }
     const FleetSummary summary = collector.Finish();
     if (summary.records == 0) {
-        std::fprintf(stderr, "quorin-fleet: no run record in %zu %s\n", found.files.size(),
-                     found.files.size() == 1 ? "file" : "files");
+        std::fprintf(stderr, "quorin-fleet: no run record in %zu %s\n", filesRead, filesRead == 1 ? "file" : "files");
         return BadInput;
     }
     std::fputs(Report(summary, arguments.format).c_str(), stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "quorin-fleet: cannot write the report to standard output: %s\n", std::strerror(errno));
+        return BadInput;
+    }
     return summary.hands.empty() ? AllWell : NeedsAHand;
 }

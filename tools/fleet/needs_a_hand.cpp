@@ -1,35 +1,50 @@
-// The refusals decided by the image's rules, in one table; every other refusal needs a person.
+// The refusals decided by the image's rules, and the rule for the rest: every other refusal, every
+// failure and a CMOS reset the firmware refused need a person.
 #include "tools/fleet/needs_a_hand.h"
 
 #include "base/messages.h"
 
 namespace {
 
-// A refusal's reason is the first line of what Quorin said.
-const MessageId RuleRefusals[] = {
-    MsgOlderImage,           // the image is older than the running BIOS
-    MsgIncompatibleVersion,  // the upgrade path asks for another version first
-    MsgNewerMachinesOnly,    // a board or machine generation this Quorin does not serve
-    MsgOneWay1,              // declined at the one-way warning
-    MsgKeyMismatch1,         // declined at the signature key warning
+const RunReason RuleReasons[] = {
+    ReasonOlderImage,            // the image is older than the running BIOS
+    ReasonFirmwareRefusedOlder,  // the firmware said the same while it was written
+    ReasonUpgradePath,           // the upgrade path asks for another version first
+    ReasonUnsupportedBoard,      // a board this Quorin does not serve
+    ReasonOutsideFlash,          // a microcode area this flash does not have
 };
+
+// Q1 named a refusal by the first line Quorin showed; declined warnings were refusals then.
+const MessageId Q1RuleMessages[] = {MsgOlderImage, MsgIncompatibleVersion, MsgNewerMachinesOnly, MsgOneWay1,
+                                    MsgKeyMismatch1};
+
+template <typename Item, size_t Count>
+bool Among(Item item, const Item (&list)[Count])
+{
+    for (Item listed : list)
+        if (listed == item) return true;
+    return false;
+}
 
 }  // namespace
 
-bool RefusedByARule(uint16_t reason)
+bool RefusedByARule(const RunRecord& record)
 {
-    for (MessageId rule : RuleRefusals)
-        if (reason == rule) return true;
-    return false;
+    if (record.version == "Q1") return Among(MessageId(record.message), Q1RuleMessages);
+    return Among(record.reason, RuleReasons);
 }
 
 Severity SeverityOf(const RunRecord& record)
 {
     switch (record.outcome) {
-    case Outcome::Updated: return Severity::Fine;
-    case Outcome::Refused: return RefusedByARule(record.reason) ? Severity::Fine : Severity::RefusedNeedingAHand;
-    case Outcome::Restored: return Severity::Restored;
-    case Outcome::Failed: return Severity::Failed;
+    case OutcomeFailed: return Severity::Failed;
+    case OutcomeRestored: return Severity::Restored;
+    case OutcomeRefused:
+        if (!RefusedByARule(record)) return Severity::RefusedNeedingAHand;
+        break;
+    case OutcomeUpdated:
+    case OutcomeDeclined:
+    case OutcomeNoUpdate: break;
     }
-    return Severity::Failed;
+    return record.cmos == CmosResetFailed ? Severity::CmosResetFailed : Severity::Fine;
 }

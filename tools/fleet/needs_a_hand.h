@@ -6,10 +6,11 @@
 #include "tools/fleet/run_record.h"
 
 // Worst first; a run of severity Fine needs nobody.
-enum class Severity : uint8_t { Failed, Restored, RefusedNeedingAHand, Fine };
+enum class Severity : uint8_t { Failed, Restored, RefusedNeedingAHand, CmosResetFailed, Fine };
 
-// True when the image's own compatibility rules refused it: the update was not meant for this
+// True when the image's own rules (or this Quorin's) refused it: the update was not meant for this
 // machine, and running it again changes nothing.
-bool RefusedByARule(uint16_t reason);
+bool RefusedByARule(const RunRecord& record);
 
+// A person's no (declined) needs nobody: someone was at the machine and chose.
 Severity SeverityOf(const RunRecord& record);

@@ -43,8 +43,8 @@ RecordFiles FindRecordFiles(const std::vector<std::string>& paths)
             std::vector<std::string> files;
             Walk(path, files, found.problems);
             std::sort(files.begin(), files.end());
-            found.files.insert(found.files.end(), files.begin(), files.end());
-        } else if (fs::exists(status)) found.files.push_back(path);
+            for (const std::string& file : files) found.files.push_back({file, false});
+        } else if (fs::exists(status)) found.files.push_back({path, true});
         else found.missing.push_back(path);
     }
     return found;

@@ -4,8 +4,13 @@
 #include <string>
 #include <vector>
 
+struct RecordFile {
+    std::string path;
+    bool named;  // named itself, not found in a folder
+};
+
 struct RecordFiles {
-    std::vector<std::string> files;     // in the order named; a folder's in the order of their paths
+    std::vector<RecordFile> files;      // in the order named; a folder's in the order of their paths
     std::vector<std::string> missing;   // paths named that are neither file nor folder
     std::vector<std::string> problems;  // "PATH: why" for what a folder's walk could not enter
 };

@@ -24,17 +24,30 @@ std::string Member(const char* name, const std::string& json) { return std::stri
 std::string Member(const char* name, uint32_t number) { return Member(name, std::to_string(number)); }
 std::string Text(const char* name, const std::string& text) { return Member(name, Quoted(text)); }
 
+// A field the run never learned is null.
+std::string Known(const char* name, const std::string& text, bool number)
+{
+    if (text == UnknownField) return Member(name, "null");
+    return number ? Member(name, text) : Text(name, text);
+}
+
+std::string ReasonJson(const ReasonCount& reason)
+{
+    return "{" + Text("outcome", OutcomeName(reason.outcome)) + ", " + Text("reason", reason.label) + ", " +
+           Text("message", reason.text) + ", " + Member("by_rule", reason.byRule ? "true" : "false") + ", " +
+           Member("runs", reason.runs) + "}";
+}
+
 std::string GroupJson(const BoardVersionCounts& group)
 {
-    std::string refused;
-    for (const auto& [reason, runs] : group.refused)
-        refused += std::string(refused.empty() ? "" : ", ") + "{" + Member("reason", reason) + ", " +
-                   Text("message", ReasonText(reason)) + ", " +
-                   Member("by_rule", RefusedByARule(reason) ? "true" : "false") + ", " + Member("runs", runs) + "}";
+    std::string reasons;
+    for (const ReasonCount& reason : group.reasons) reasons += (reasons.empty() ? "" : ", ") + ReasonJson(reason);
     return "{" + Text("board", group.board) + ", " + Text("image_version", group.imageVersion) + ", " +
            Member("runs", group.runs) + ", " + Member("updated", group.updated) + ", " +
-           Member("refused", "[" + refused + "]") + ", " + Member("restored", group.restored) + ", " +
-           Member("failed", group.failed) + "}";
+           Member("refused", group.refused) + ", " + Member("declined", group.declined) + ", " +
+           Member("restored", group.restored) + ", " + Member("failed", group.failed) + ", " +
+           Member("none", group.none) + ", " + Member("cmos_reset_failed", group.cmosResetFailed) + ", " +
+           Member("reasons", "[" + reasons + "]") + "}";
 }
 
 std::string HandJson(const HandNeeded& hand)
@@ -42,12 +55,12 @@ std::string HandJson(const HandNeeded& hand)
     const RunRecord& r = hand.record;
     return "{" + Text("needs_a_hand", SeverityName(hand.severity)) + ", " + Text("file", hand.file) + ", " +
            Member("line", hand.line) + ", " + Text("date", r.date) + ", " + Text("time", r.time) + ", " +
-           Text("board", r.board) + ", " + Member("flash_kb", r.flashKb) + ", " + Text("path", r.path) + ", " +
-           Text("switches", r.switches) + ", " + Text("image_file", r.imageFile) + ", " +
-           Text("running_version", r.runningVersion) + ", " + Text("image_version", r.imageVersion) + ", " +
-           Text("outcome", OutcomeName(r.outcome)) + ", " + Member("reason", r.reason) + ", " +
-           Text("message", ReasonText(r.reason)) + ", " + Member("attempts", r.attempts) + ", " +
-           Member("exit_code", r.exitCode) + "}";
+           Known("board", r.board, false) + ", " + Known("flash_kb", r.flashKb, true) + ", " +
+           Known("path", r.path, false) + ", " + Text("switches", r.switches) + ", " + Text("image_file", r.imageFile) +
+           ", " + Text("running_version", r.runningVersion) + ", " + Text("image_version", r.imageVersion) + ", " +
+           Text("outcome", OutcomeName(r.outcome)) + ", " + Text("reason", ReasonLabel(r)) + ", " +
+           Text("message", ReasonText(r)) + ", " + Member("attempts", r.attempts) + ", " +
+           Text("cmos", CmosWords[r.cmos].value) + ", " + Member("exit_code", r.exitCode) + "}";
 }
 
 template <typename Item>

@@ -1,16 +1,14 @@
-// The run record's fields, each read by its own rule from one table.
+// The run record's fields, each read by its own rule from one table for each version.
 #include "tools/fleet/run_record.h"
 
 #include <cstdio>
 
-#include "base/enum_table.h"
-
-const char RunRecordVersion[] = "Q1";
+const char* const NewestRecordVersion = RunRecordVersion;
 
 namespace {
 
 // SwitchesLimit: DOS's command line.
-enum : size_t { FieldCount = 14, SwitchesLimit = 127, NameLimit = 12, VersionLimit = 8, ShownLimit = 24 };
+enum : size_t { SwitchesLimit = 127, NameLimit = 12, VersionLimit = 8, ShownLimit = 24, MostFields = 15 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsPrintable(char c) { return c >= ' ' && c <= '~'; }
@@ -45,6 +43,19 @@ bool Word(std::string_view text, size_t limit)
     return true;
 }
 
+bool Unknown(std::string_view text) { return text == UnknownField; }
+
+template <typename Key, uint16_t Count>
+bool ReadWord(std::string_view text, const EnumEntry<Key, const char*> (&words)[Count], Key& value)
+{
+    for (const EnumEntry<Key, const char*>& entry : words) {
+        if (text != entry.value) continue;
+        value = entry.key;
+        return true;
+    }
+    return false;
+}
+
 bool ReadDate(std::string_view text, RunRecord& record)
 {
     uint32_t year;
@@ -73,11 +84,39 @@ bool ReadBoard(std::string_view text, RunRecord& record)
     return true;
 }
 
-bool ReadFlashKb(std::string_view text, RunRecord& record) { return ReadNumber(text, 4u << 20, record.flashKb); }
+bool ReadFlashKb(std::string_view text, RunRecord& record)
+{
+    uint32_t kb;
+    if (!ReadNumber(text, 4u << 20, kb)) return false;
+    record.flashKb = text;
+    return true;
+}
 
 bool ReadPath(std::string_view text, RunRecord& record)
 {
     if (text != "block" && text != "mailbox") return false;
+    record.path = text;
+    return true;
+}
+
+// Q2 writes "-" where start-up had not learned the value yet.
+bool ReadBoardOrUnknown(std::string_view text, RunRecord& record)
+{
+    if (!Unknown(text)) return ReadBoard(text, record);
+    record.board = text;
+    return true;
+}
+
+bool ReadFlashKbOrUnknown(std::string_view text, RunRecord& record)
+{
+    if (!Unknown(text)) return ReadFlashKb(text, record);
+    record.flashKb = text;
+    return true;
+}
+
+bool ReadPathOrUnknown(std::string_view text, RunRecord& record)
+{
+    if (!Unknown(text)) return ReadPath(text, record);
     record.path = text;
     return true;
 }
@@ -112,33 +151,29 @@ bool ReadImageVersion(std::string_view text, RunRecord& record)
     return true;
 }
 
-constexpr EnumEntry<Outcome, const char*> OutcomeNames[] = {
-    {Outcome::Updated, "updated"},
-    {Outcome::Refused, "refused"},
-    {Outcome::Restored, "restored"},
-    {Outcome::Failed, "failed"},
-};
-static_assert(CoversInOrder(OutcomeNames, Outcome::Updated, Outcome::Failed), "a name for each outcome, in its order");
-
-bool ReadOutcome(std::string_view text, RunRecord& record)
+// Q1 knew four of the outcomes.
+bool ReadQ1Outcome(std::string_view text, RunRecord& record)
 {
-    for (const auto& known : OutcomeNames)
-        if (text == known.value) {
-            record.outcome = known.key;
-            return true;
-        }
-    return false;
+    return ReadWord(text, OutcomeWords, record.outcome) &&
+           (record.outcome == OutcomeUpdated || record.outcome == OutcomeRefused || record.outcome == OutcomeRestored ||
+            record.outcome == OutcomeFailed);
 }
 
-bool ReadReason(std::string_view text, RunRecord& record)
+bool ReadOutcome(std::string_view text, RunRecord& record) { return ReadWord(text, OutcomeWords, record.outcome); }
+
+bool ReadMessage(std::string_view text, RunRecord& record)
 {
     uint32_t value;
     if (!ReadNumber(text, 0xFFFF, value)) return false;
-    record.reason = uint16_t(value);
+    record.message = uint16_t(value);
     return true;
 }
 
+bool ReadReason(std::string_view text, RunRecord& record) { return ReadWord(text, ReasonWords, record.reason); }
+
 bool ReadAttempts(std::string_view text, RunRecord& record) { return ReadNumber(text, 0xFFFF, record.attempts); }
+
+bool ReadCmos(std::string_view text, RunRecord& record) { return ReadWord(text, CmosWords, record.cmos); }
 
 bool ReadExitCode(std::string_view text, RunRecord& record)
 {
@@ -153,21 +188,54 @@ struct FieldReader {
     bool (*read)(std::string_view text, RunRecord& record);
 };
 
-// In the record's order, from the date on (the version is read first, apart).
-const FieldReader FieldReaders[FieldCount - 1] = {
-    {"a date YYYY-MM-DD", ReadDate},
-    {"a time HH:MM:SS", ReadTime},
-    {"a board id of four upper-case hex digits", ReadBoard},
-    {"a flash size in KB", ReadFlashKb},
-    {"block or mailbox", ReadPath},
-    {"switches: a command line of printable characters", ReadSwitches},
-    {"an image file name or -", ReadImageFile},
-    {"a running version or -", ReadRunningVersion},
-    {"an image version or -", ReadImageVersion},
-    {"updated, refused, restored or failed", ReadOutcome},
-    {"a message number", ReadReason},
-    {"a number of attempts", ReadAttempts},
-    {"an exit code from 0 to 255", ReadExitCode},
+const FieldReader DateReader = {"a date YYYY-MM-DD", ReadDate};
+const FieldReader TimeReader = {"a time HH:MM:SS", ReadTime};
+const FieldReader SwitchesReader = {"switches: a command line of printable characters", ReadSwitches};
+const FieldReader ImageFileReader = {"an image file name or -", ReadImageFile};
+const FieldReader RunningReader = {"a running version or -", ReadRunningVersion};
+const FieldReader ImageVersionReader = {"an image version or -", ReadImageVersion};
+const FieldReader AttemptsReader = {"a number of attempts", ReadAttempts};
+const FieldReader ExitReader = {"an exit code from 0 to 255", ReadExitCode};
+
+// Each version's fields in its order, from the date on (the version is read first, apart).
+struct RecordFormat {
+    const char* version;
+    uint8_t fields;
+    FieldReader readers[MostFields - 1];
+};
+
+const RecordFormat Formats[] = {
+    {RunRecordVersion,
+     RunRecordFieldCount,
+     {DateReader,
+      TimeReader,
+      {"a board id of four upper-case hex digits or -", ReadBoardOrUnknown},
+      {"a flash size in KB or -", ReadFlashKbOrUnknown},
+      {"block, mailbox or -", ReadPathOrUnknown},
+      SwitchesReader,
+      ImageFileReader,
+      RunningReader,
+      ImageVersionReader,
+      {"updated, refused, declined, restored, failed or none", ReadOutcome},
+      {"a reason (tools/README.md) or -", ReadReason},
+      AttemptsReader,
+      {"reset, failed or -", ReadCmos},
+      ExitReader}},
+    {"Q1",
+     14,
+     {DateReader,
+      TimeReader,
+      {"a board id of four upper-case hex digits", ReadBoard},
+      {"a flash size in KB", ReadFlashKb},
+      {"block or mailbox", ReadPath},
+      SwitchesReader,
+      ImageFileReader,
+      RunningReader,
+      ImageVersionReader,
+      {"updated, refused, restored or failed", ReadQ1Outcome},
+      {"a message number", ReadMessage},
+      AttemptsReader,
+      ExitReader}},
 };
 
 // The field as a refusal quotes it: short, and nothing a terminal would act on.
@@ -185,33 +253,63 @@ std::string Shown(std::string_view text)
     return shown + (text.size() > ShownLimit ? "\"..." : "\"");
 }
 
+// What the fields say together, once each is read.
+std::string Inconsistency(const RunRecord& record)
+{
+    const char* outcome = OutcomeName(record.outcome);
+    if (record.version == "Q1") {
+        // An earlier Quorin wrote some refusals with 0, "no reason found": they still count.
+        if (record.outcome == OutcomeUpdated && record.message != 0)
+            return "an updated run with reason " + std::to_string(record.message) + ", where an update has 0";
+        return "";
+    }
+    if (OutcomeHasReason(record.outcome) && record.reason == ReasonNone)
+        return std::string("a ") + outcome + " run without its reason";
+    if (!OutcomeHasReason(record.outcome) && record.reason != ReasonNone)
+        return std::string("a run of outcome ") + outcome + " with reason " + ReasonWords[record.reason].value +
+               ", where it has none";
+    return "";
+}
+
 }  // namespace
 
-const char* OutcomeName(Outcome outcome) { return OutcomeNames[size_t(outcome)].value; }
+const char* OutcomeName(RunOutcome outcome) { return OutcomeWords[outcome].value; }
 
 std::string ReadRunRecord(std::string_view line, RunRecord& record)
 {
-    std::string_view fields[FieldCount];
+    std::string_view fields[MostFields];
     size_t count = 0;
     for (size_t start = 0;; ++count) {
         const size_t comma = line.find(',', start);
-        if (count < FieldCount) fields[count] = line.substr(start, comma - start);
+        if (count < MostFields) fields[count] = line.substr(start, comma - start);
         if (comma == std::string_view::npos) break;
         start = comma + 1;
     }
     ++count;
-    if (fields[0] != RunRecordVersion)
-        return "record version " + Shown(fields[0]) + " is not one this reader knows (" + RunRecordVersion + ")";
-    if (count != FieldCount)
-        return std::to_string(count) + " fields where a " + RunRecordVersion + " record has " +
-               std::to_string(FieldCount);
-    for (size_t i = 1; i < FieldCount; ++i)
-        if (!FieldReaders[i - 1].read(fields[i], record))
+    const RecordFormat* format = nullptr;
+    for (const RecordFormat& known : Formats)
+        if (fields[0] == known.version) format = &known;
+    if (format == nullptr)
+        return "record version " + Shown(fields[0]) + " is not one this reader knows (" + RunRecordVersion + " or Q1)";
+    if (count != format->fields)
+        return std::to_string(count) + " fields where a " + format->version + " record has " +
+               std::to_string(format->fields);
+    record = RunRecord{};
+    record.version = format->version;
+    for (size_t i = 1; i < format->fields; ++i)
+        if (!format->readers[i - 1].read(fields[i], record))
             return "field " + std::to_string(i + 1) + " " + Shown(fields[i]) + " is not " +
-                   FieldReaders[i - 1].expected;
-    if (record.outcome == Outcome::Updated && record.reason != 0)
-        return "an updated run with reason " + std::to_string(record.reason) + ", where an update has 0";
-    if (record.outcome != Outcome::Updated && record.reason == 0)
-        return std::string("a ") + OutcomeName(record.outcome) + " run without its reason";
-    return "";
+                   format->readers[i - 1].expected;
+    return Inconsistency(record);
+}
+
+std::string FormatRunRecord(const RunRecord& r)
+{
+    std::string line = r.version + "," + r.date + "," + r.time + "," + r.board + "," + r.flashKb + "," + r.path + "," +
+                       r.switches + "," + r.imageFile + "," + r.runningVersion + "," + r.imageVersion + "," +
+                       OutcomeName(r.outcome) + ",";
+    if (r.version == "Q1")
+        return line + std::to_string(r.message) + "," + std::to_string(r.attempts) + "," + std::to_string(r.exitCode);
+    return line + ReasonWords[r.reason].value + "," + std::to_string(r.attempts) + "," + CmosWords[r.cmos].value + "," +
+           std::to_string(r.exitCode);
 }

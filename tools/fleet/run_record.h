@@ -1,5 +1,6 @@
 // One line of a run record file, the line Quorin appends to the file QUORINLOG names at the end of
 // every run. Read strictly: a line that is not exactly a record is refused with why, never guessed at.
+// It reads the format Quorin writes now (base/run_record_format.h) and Q1, that of earlier Quorins.
 #pragma once
 
 #include <stdint.h>
@@ -7,29 +8,34 @@
 #include <string>
 #include <string_view>
 
-enum class Outcome : uint8_t { Updated, Refused, Restored, Failed };
+#include "base/run_record_format.h"
 
 struct RunRecord {
-    std::string date;   // YYYY-MM-DD
-    std::string time;   // HH:MM:SS
-    std::string board;  // four upper-case hex digits
-    uint32_t flashKb = 0;
-    std::string path;            // "block" or "mailbox"
+    std::string version;         // "Q2" or "Q1"
+    std::string date;            // YYYY-MM-DD
+    std::string time;            // HH:MM:SS
+    std::string board;           // four upper-case hex digits, or "-"
+    std::string flashKb;         // decimal, or "-"
+    std::string path;            // "block", "mailbox", or "-"
     std::string switches;        // as given, upper-cased; "" for the full-screen run
     std::string imageFile;       // "-" when none was read
     std::string runningVersion;  // "-" when unknown
     std::string imageVersion;    // "-" when unknown
-    Outcome outcome = Outcome::Updated;
-    uint16_t reason = 0;  // message number; 0 for an update
+    RunOutcome outcome = OutcomeUpdated;
+    RunReason reason = ReasonNone;  // Q2's
+    uint16_t message = 0;           // Q1's reason: the number of the message that said why, 0 for none
     uint32_t attempts = 0;
+    CmosResult cmos = CmosNotAsked;  // Q1 does not say
     uint8_t exitCode = 0;
 };
 
-// The one version this reader knows, the record's first field.
-extern const char RunRecordVersion[];  // "Q1"
+// The newest version this reader knows, the record's first field.
+extern const char* const NewestRecordVersion;
 
 // "" when `line` (without its line end) is a record, else why it is not one.
 std::string ReadRunRecord(std::string_view line, RunRecord& record);
+// The line as Quorin wrote it, without its line end: what the reader read, field for field.
+std::string FormatRunRecord(const RunRecord& record);
 
-// "updated", "refused", "restored", "failed".
-const char* OutcomeName(Outcome outcome);
+// "updated", "refused", ...
+const char* OutcomeName(RunOutcome outcome);

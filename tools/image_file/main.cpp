@@ -1,6 +1,7 @@
 // quorin-make-image: writes a raw BIOS image file for Quorin from a few fields.
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,18 +12,19 @@
 #include <vector>
 
 #include "base/enum_table.h"
-#include "platform/host/edit_distance.h"
 #include "tools/common/byte_size.h"
+#include "tools/common/temporary_files.h"
+#include "tools/common/tool_arguments.h"
 #include "tools/common/whole_file.h"
 #include "tools/image_file/image_builder.h"
 
 namespace {
 
-enum ExitCode { Written = 0, Failed = 1, BadUsage = 2 };
+enum ExitCode { Written = 0, Failed = 1 };
 enum : uint32_t { HeaderBelowEnd = 64 };
 
 const char UsageText[] =
-    "usage: quorin-make-image [--NAME=VALUE ...] OUTPUT\n"
+    "usage: quorin-make-image [--NAME=VALUE ...] [--force] OUTPUT\n"
     "Writes OUTPUT, a raw BIOS image. Numbers are decimal or 0x hexadecimal.\n"
     "  --size=N             bytes of the image, a multiple of 4096, or with K or M (default 0x100000)\n"
     "  --header-offset=N    where the 32-byte identity header lies (default: 64 bytes below the end)\n"
@@ -39,15 +41,15 @@ const char UsageText[] =
     "  --logo-size=N        bytes of that area (default 0: no logo area)\n"
     "  --seed=N             picks the fill; another seed or version changes every 4 KB bank (default 1)\n"
     "  --file-length=N      bytes of the file: fewer cut the image, more go on with the fill\n"
-    "                       (default: the image size)\n";
+    "                       (default: the image size)\n"
+    "  --force              replace OUTPUT when it exists (otherwise refused)\n"
+    "The file is written beside OUTPUT and renamed into its place once it reads back whole.\n"
+    "Exit code: 0 written, 1 the fields do not fit or OUTPUT cannot be written, 2 wrong arguments.\n";
 
-struct Arguments {
-    bool valid = true;
-    std::string problem;  // the first thing wrong with the arguments
-    bool help = false;
+struct Arguments : ToolArguments {
+    bool force = false;  // replace an existing OUTPUT
     ImageSpec spec;
     std::optional<uint32_t> headerOffset;  // unset: 64 bytes below the end, whatever the size
-    std::vector<std::string> positional;
 };
 
 // Decimal or 0x hexadecimal, nothing else, at most `limit`.
@@ -109,80 +111,43 @@ bool SetProbeWords(const std::string& text, std::array<uint32_t, 4>& words)
     return true;
 }
 
-struct Option {
-    const char* name;
-    const char* accepts;  // said when the value is refused
-    bool (*set)(const std::string& value, Arguments& arguments);
-};
-
-// clang-format off
-const Option Options[] = {
-    {"--size", "a number of bytes, decimal or 0x hexadecimal, or with K or M (0x100000, 1048576, 1M)",
-     [](const std::string& v, Arguments& a) {
-         uint64_t bytes = 0;
-         if (!ParseByteSize(v, 0xFFFFFFFF, bytes)) return false;
-         a.spec.size = uint32_t(bytes);
-         return true;
-     }},
-    {"--header-offset", "a number, decimal or 0x hexadecimal",
-     [](const std::string& v, Arguments& a) { return SetNumber(v, a.headerOffset.emplace()); }},
-    {"--family", "text", [](const std::string& v, Arguments& a) { return SetText(v, a.spec.family); }},
-    {"--version", "text", [](const std::string& v, Arguments& a) { return SetText(v, a.spec.version); }},
-    {"--tag", "text", [](const std::string& v, Arguments& a) { return SetText(v, a.spec.tag); }},
-    {"--marker", "none, start or 8000",
-     [](const std::string& v, Arguments& a) { return SetMarkerPlace(v, a.spec.marker.place); }},
-    {"--marker-flags", "a 16-bit number, decimal or 0x hexadecimal",
-     [](const std::string& v, Arguments& a) { return SetNumber(v, a.spec.marker.flags); }},
-    {"--region1-start", "a number, decimal or 0x hexadecimal",
-     [](const std::string& v, Arguments& a) { return SetNumber(v, a.spec.region1Start); }},
-    {"--probe-words", "four 32-bit numbers with commas between them, such as 0xFFFFFFFF,0,0,0",
-     [](const std::string& v, Arguments& a) { return SetProbeWords(v, a.spec.probeWords); }},
-    {"--trailer", "a number from 0 to 255",
-     [](const std::string& v, Arguments& a) { return SetNumber(v, a.spec.trailer); }},
-    {"--logo-start", "a number, decimal or 0x hexadecimal",
-     [](const std::string& v, Arguments& a) { return SetNumber(v, a.spec.logo.start); }},
-    {"--logo-size", "a number, decimal or 0x hexadecimal",
-     [](const std::string& v, Arguments& a) { return SetNumber(v, a.spec.logo.size); }},
-    {"--seed", "a number, decimal or 0x hexadecimal",
-     [](const std::string& v, Arguments& a) { return SetNumber(v, a.spec.seed); }},
-    {"--file-length", "a number, decimal or 0x hexadecimal",
-     [](const std::string& v, Arguments& a) { return SetNumber(v, a.spec.fileLength.emplace()); }},
-};
-// clang-format on
-
-// An option is "--NAME=VALUE". Returns why it is refused, or "".
-std::string ApplyOption(const std::string& argument, Arguments& arguments)
-{
-    const size_t equals = argument.find('=');
-    const std::string name = argument.substr(0, equals);
-    for (const Option& option : Options) {
-        if (name != option.name) continue;
-        if (equals == std::string::npos) return name + " needs =VALUE; it takes " + option.accepts;
-        if (option.set(argument.substr(equals + 1), arguments)) return "";
-        return argument + ": " + name + " takes " + option.accepts;
-    }
-    std::string refusal = "unknown option " + name;
-    for (const Option& option : Options)
-        if (EditDistance(name, option.name) <= 2) return refusal + "; did you mean " + option.name + "?";
-    return refusal;
-}
-
 Arguments ParseArguments(int argc, char** argv)
 {
-    Arguments arguments;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--help") arguments.help = true;
-        else if (argument.rfind("--", 0) == 0) {
-            const std::string refusal = ApplyOption(argument, arguments);
-            if (!refusal.empty() && arguments.problem.empty()) arguments.problem = refusal;
-        } else arguments.positional.push_back(argument);
-    }
-    if (arguments.problem.empty() && arguments.positional.size() != 1)
-        arguments.problem = arguments.positional.empty() ? "OUTPUT is needed" : "only one OUTPUT can be written";
-    arguments.valid = arguments.problem.empty();
-    arguments.spec.headerOffset = arguments.headerOffset.value_or(arguments.spec.size - HeaderBelowEnd);
-    return arguments;
+    Arguments a;
+    const char* number = "a number, decimal or 0x hexadecimal";
+    const std::vector<ToolOption> options = {
+        {"--size", "N",
+         [&](const std::string& v) {
+             uint64_t bytes = 0;
+             if (!ParseByteSize(v, 0xFFFFFFFF, bytes)) return false;
+             a.spec.size = uint32_t(bytes);
+             return true;
+         },
+         "a number of bytes, decimal or 0x hexadecimal, or with K or M (0x100000, 1048576, 1M)"},
+        {"--header-offset", "N", [&](const std::string& v) { return SetNumber(v, a.headerOffset.emplace()); }, number},
+        {"--family", "TEXT", [&](const std::string& v) { return SetText(v, a.spec.family); }, "text"},
+        {"--version", "TEXT", [&](const std::string& v) { return SetText(v, a.spec.version); }, "text"},
+        {"--tag", "TEXT", [&](const std::string& v) { return SetText(v, a.spec.tag); }, "text"},
+        {"--marker", "PLACE", [&](const std::string& v) { return SetMarkerPlace(v, a.spec.marker.place); },
+         "none, start or 8000"},
+        {"--marker-flags", "N", [&](const std::string& v) { return SetNumber(v, a.spec.marker.flags); },
+         "a 16-bit number, decimal or 0x hexadecimal"},
+        {"--region1-start", "N", [&](const std::string& v) { return SetNumber(v, a.spec.region1Start); }, number},
+        {"--probe-words", "N,N,N,N", [&](const std::string& v) { return SetProbeWords(v, a.spec.probeWords); },
+         "four 32-bit numbers with commas between them, such as 0xFFFFFFFF,0,0,0"},
+        {"--trailer", "N", [&](const std::string& v) { return SetNumber(v, a.spec.trailer); },
+         "a number from 0 to 255"},
+        {"--logo-start", "N", [&](const std::string& v) { return SetNumber(v, a.spec.logo.start); }, number},
+        {"--logo-size", "N", [&](const std::string& v) { return SetNumber(v, a.spec.logo.size); }, number},
+        {"--seed", "N", [&](const std::string& v) { return SetNumber(v, a.spec.seed); }, number},
+        {"--file-length", "N", [&](const std::string& v) { return SetNumber(v, a.spec.fileLength.emplace()); }, number},
+        {"--force", nullptr, SetFlag(a.force)},
+    };
+    ParseToolArguments(argc, argv, options, a);
+    if (a.problem.empty() && a.positional.size() != 1)
+        a.problem = a.positional.empty() ? "OUTPUT is needed" : "only one OUTPUT can be written";
+    a.spec.headerOffset = a.headerOffset.value_or(a.spec.size - HeaderBelowEnd);
+    return a;
 }
 
 std::string Hex(uint32_t value, int digits)
@@ -215,16 +180,13 @@ std::string Summary(const ImageSpec& spec, size_t length)
 
 int main(int argc, char** argv)
 {
+    GuardTemporaryFiles();
     const Arguments arguments = ParseArguments(argc, argv);
     if (arguments.help) {
         std::fputs(UsageText, stdout);
         return Written;
     }
-    if (!arguments.valid) {
-        std::fprintf(stderr, "quorin-make-image: %s\n(quorin-make-image --help lists the options)\n",
-                     arguments.problem.c_str());
-        return BadUsage;
-    }
+    if (!arguments.problem.empty()) return UsageError("quorin-make-image", arguments.problem);
     const std::string& output = arguments.positional[0];
     std::vector<uint8_t> image;
     try {
@@ -233,8 +195,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "quorin-make-image: %s\n", refusal.what());
         return Failed;
     }
-    if (const int error = WriteWholeFile(output, image)) {
-        std::fprintf(stderr, "quorin-make-image: cannot write %s: %s\n", output.c_str(), std::strerror(error));
+    if (const int error = WriteWholeFile(output, image, arguments.force)) {
+        if (error == EEXIST)
+            std::fprintf(stderr, "quorin-make-image: %s exists; --force replaces it\n", output.c_str());
+        else std::fprintf(stderr, "quorin-make-image: %s\n", CannotWrite(output, error).c_str());
         return Failed;
     }
     std::printf("quorin-make-image: wrote %s: %s\n", output.c_str(), Summary(arguments.spec, image.size()).c_str());

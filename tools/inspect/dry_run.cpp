@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 
@@ -30,6 +30,8 @@
 #include "platform/platform.h"
 #include "program/startup.h"
 #include "sim/key_script.h"
+#include "tools/common/temporary_files.h"
+#include "tools/common/whole_file.h"
 #include "tui/keyboard.h"
 
 namespace {
@@ -97,11 +99,16 @@ uint32_t Dword(const std::vector<uint8_t>& bytes, uint32_t at)
     return value;
 }
 
+// The copies in the work folder, removed with it however the tool ends.
+std::vector<TemporaryPath> WorkFiles;
+
 void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes)
 {
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!file) throw std::runtime_error("cannot write " + path.string());
+    const std::string full = fs::absolute(path).string();
+    WorkFiles.emplace_back(full, false);
+    if (const int error = WriteWholeFile(full, bytes, false))
+        throw std::runtime_error("cannot copy into the temporary folder: " + CannotWrite(full, error) +
+                                 " (TMPDIR picks another folder)");
 }
 
 // A temporary folder that is the current directory while it lives, as DOS's current directory is
@@ -111,8 +118,12 @@ public:
     WorkFolder()
     {
         std::string pattern = (fs::temp_directory_path() / "quorin-inspect-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
+        const StopsHeld held;
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot make a temporary folder " + pattern + ": " + std::strerror(errno) +
+                                     " (TMPDIR picks another folder)");
         path_ = pattern;
+        temporary_ = TemporaryPath(path_.string(), true);
         previous_ = fs::current_path();
         fs::current_path(path_);
     }
@@ -120,6 +131,7 @@ public:
     {
         std::error_code ignored;
         fs::current_path(previous_, ignored);
+        WorkFiles.clear();
         fs::remove_all(path_, ignored);
     }
     WorkFolder(const WorkFolder&) = delete;
@@ -129,6 +141,7 @@ public:
 private:
     fs::path path_;
     fs::path previous_;
+    TemporaryPath temporary_;
 };
 
 class Inspection;

@@ -1,4 +1,5 @@
 // quorin-inspect: what /U would make of a BIOS image on a notebook, without writing anything.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -8,13 +9,15 @@
 
 #include "engine/checksum_list.h"
 #include "platform/host/profile_file.h"
-#include "tools/common/valued_option.h"
+#include "tools/common/running_bios.h"
+#include "tools/common/temporary_files.h"
+#include "tools/common/tool_arguments.h"
 #include "tools/common/whole_file.h"
 #include "tools/inspect/dry_run.h"
 
 namespace {
 
-enum ExitCode { WouldUpdate = 0, WouldRefuse = 1, BadUsage = 2, WouldWarn = 3 };
+enum ExitCode { WouldUpdate = 0, WouldRefuse = 1, BadUsage = ExitBadUsage, WouldWarn = 3 };
 
 const char UsageText[] =
     "usage: quorin-inspect --machine=PROFILE [--flash=FILE] [--password=FILE] [--force-logo] IMAGE\n"
@@ -27,40 +30,33 @@ const char UsageText[] =
     "  --password=FILE     the password file /P would read\n"
     "  --force-logo        as /f: the image's logo area is written too\n"
     "  --expected-name     print only the image file name the firmware asks for\n"
-    "Exit code: 0 would update, 1 would refuse, 3 would warn (and wait for F10 or Esc), 2 wrong arguments\n"
-    "or unreadable files.\n";
+    "Exit code: 0 would update, 1 would refuse (with --expected-name: the firmware names no file), 3 would\n"
+    "warn (and wait for F10 or Esc), 2 wrong arguments, an input that cannot be used (a profile or file\n"
+    "that cannot be read, a flash file of another size than flash_size) or an output that cannot be written.\n";
 
-struct Arguments {
-    bool valid = true;
-    bool help = false;
+struct Arguments : ToolArguments {
     bool expectedName = false;
     bool forceLogo = false;
     std::string machine;
     std::string flash;
     std::string password;
-    std::vector<std::string> positional;
-    std::string problem;  // why the arguments are not valid, when known
 };
 
 Arguments ParseArguments(int argc, char** argv)
 {
-    const ValuedOption<Arguments> valued[] = {
-        {"--machine=", &Arguments::machine}, {"--flash=", &Arguments::flash}, {"--password=", &Arguments::password}};
-    Arguments arguments;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (TakeValuedOption(argument, valued, arguments)) continue;
-        if (argument == "--help") arguments.help = true;
-        else if (argument == "--expected-name") arguments.expectedName = true;
-        else if (argument == "--force-logo") arguments.forceLogo = true;
-        else if (argument.rfind("--", 0) == 0) arguments.problem = UnknownOption(argument, valued);
-        else arguments.positional.push_back(argument);
-    }
-    if (arguments.problem.empty() && arguments.machine.empty()) arguments.problem = "--machine=PROFILE is needed";
-    if (arguments.problem.empty() && arguments.positional.size() != (arguments.expectedName ? 0u : 1u))
-        arguments.problem = arguments.expectedName ? "--expected-name takes no IMAGE" : "one IMAGE is needed";
-    arguments.valid = arguments.problem.empty();
-    return arguments;
+    Arguments a;
+    const std::vector<ToolOption> options = {
+        {"--machine", "PROFILE", StoreText(a.machine), "the name of a file"},
+        {"--flash", "FILE", StoreText(a.flash), "the name of a file"},
+        {"--password", "FILE", StoreText(a.password), "the name of a file"},
+        {"--force-logo", nullptr, SetFlag(a.forceLogo)},
+        {"--expected-name", nullptr, SetFlag(a.expectedName)},
+    };
+    ParseToolArguments(argc, argv, options, a);
+    if (a.problem.empty() && a.machine.empty()) a.problem = "--machine=PROFILE is needed";
+    if (a.problem.empty() && a.positional.size() != (a.expectedName ? 0u : 1u))
+        a.problem = a.expectedName ? "--expected-name takes no IMAGE" : "one IMAGE is needed";
+    return a;
 }
 
 // More than a flash can hold is no BIOS image and no flash; a password file is read to 73 bytes.
@@ -70,6 +66,13 @@ int Refuse(const std::string& text)
 {
     std::fprintf(stderr, "quorin-inspect: %s\n", text.c_str());
     return BadUsage;
+}
+
+// `code` once standard output holds the whole report, else why not and exit code 2.
+int Printed(int code)
+{
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return code;
+    return Refuse(std::string("cannot write the report to standard output: ") + std::strerror(errno));
 }
 
 void PrintReport(const DryRunResult& result)
@@ -86,25 +89,21 @@ void PrintReport(const DryRunResult& result)
 
 int main(int argc, char** argv)
 {
+    GuardTemporaryFiles();
     const Arguments arguments = ParseArguments(argc, argv);
     if (arguments.help) {
         std::fputs(UsageText, stdout);
         return WouldUpdate;
     }
-    if (!arguments.valid) {
-        std::fprintf(stderr, "quorin-inspect: %s\n(quorin-inspect --help lists the options)\n",
-                     arguments.problem.c_str());
-        return BadUsage;
-    }
+    if (!arguments.problem.empty()) return UsageError("quorin-inspect", arguments.problem);
     DryRunRequest request;
     std::string error;
     if (!LoadProfileFile(arguments.machine, request.profile, error)) return Refuse(error);
-    const std::string flashPath = arguments.flash.empty() ? request.profile.flashFile : arguments.flash;
-    // A profile's flash_file that does not exist yet is an erased flash.
-    if (!flashPath.empty() && (!arguments.flash.empty() || std::filesystem::exists(flashPath))) {
-        const std::string why = ReadWholeFile(flashPath, FlashSizeLimit, request.flash);
-        if (!why.empty()) return Refuse("the flash file " + flashPath + " " + why);
-    }
+    RunningBios running;
+    error = ReadRunningBios(arguments.flash, request.profile.flashFile, request.profile.flashSize, arguments.machine,
+                            running);
+    if (!error.empty()) return Refuse(error);
+    request.flash = running.bytes;
     request.forceLogo = arguments.forceLogo;
     if (!arguments.expectedName) {
         request.imageName = arguments.positional[0];
@@ -130,17 +129,20 @@ int main(int argc, char** argv)
         return Refuse(failure.what());
     }
     if (arguments.expectedName) {
-        if (result.expectedFileName.empty()) return Refuse(result.verdictText);
+        if (result.expectedFileName.empty()) {
+            std::fprintf(stderr, "quorin-inspect: %s\n", result.verdictText.c_str());
+            return WouldRefuse;
+        }
         std::printf("%s\n", result.expectedFileName.c_str());
-        return WouldUpdate;
+        return Printed(WouldUpdate);
     }
     std::printf("quorin-inspect: %s on %s, running BIOS %s\n\n", request.imageName.c_str(), arguments.machine.c_str(),
-                flashPath.empty() || request.flash.empty() ? "erased" : flashPath.c_str());
+                running.path.empty() ? "erased" : running.path.c_str());
     PrintReport(result);
     switch (result.verdict) {
-    case Verdict::Update: return WouldUpdate;
-    case Verdict::Warn: return WouldWarn;
+    case Verdict::Update: return Printed(WouldUpdate);
+    case Verdict::Warn: return Printed(WouldWarn);
     case Verdict::Refuse: break;
     }
-    return WouldRefuse;
+    return Printed(WouldRefuse);
 }

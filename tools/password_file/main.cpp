@@ -1,18 +1,21 @@
 // quorin-password: writes the scrambled password file that Quorin reads with /P. Never prints the password.
-#include <unistd.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "tools/common/temporary_files.h"
+#include "tools/common/tool_arguments.h"
 #include "tools/common/whole_file.h"
 #include "tools/password_file/password_file_writer.h"
 
 namespace {
 
-enum ExitCode { Written = 0, Failed = 1, BadUsage = 2 };
+enum ExitCode { Written = 0, Failed = 1 };
 
 const char UsageText[] =
     "usage: quorin-password [--plain] [--empty] [--force] OUTPUT -\n"
@@ -23,7 +26,9 @@ const char UsageText[] =
     "  --plain   write the form without header (up to 66 characters; with the header, up to 32)\n"
     "  --empty   allow an empty password (otherwise refused: an empty line is more often a slip)\n"
     "  --force   replace OUTPUT when it exists (otherwise refused)\n"
-    "Only 7-bit characters can be stored.\n";
+    "Only 7-bit characters can be stored. The file is written beside OUTPUT and renamed into its place\n"
+    "once it reads back whole.\n"
+    "Exit code: 0 written, 1 not written (it says why, and leaves nothing behind), 2 wrong arguments.\n";
 
 struct RefusalText {
     PasswordFileRefusal refusal;
@@ -36,33 +41,24 @@ const RefusalText RefusalTexts[] = {
     {PasswordFileRefusal::LooksLikeHeader, "this password would read back as a file with header; leave out --plain\n"},
 };
 
-struct Arguments {
-    bool valid = true;
-    bool help = false;
+struct Arguments : ToolArguments {
     bool allowEmpty = false;
     bool overwrite = false;
-    std::string problem;  // the first thing wrong with the arguments
     PasswordFileForm form = PasswordFileForm::WithHeader;
-    std::vector<std::string> positional;
 };
 
 Arguments ParseArguments(int argc, char** argv)
 {
-    Arguments arguments;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--plain") arguments.form = PasswordFileForm::WithoutHeader;
-        else if (argument == "--help") arguments.help = true;
-        else if (argument == "--empty") arguments.allowEmpty = true;
-        else if (argument == "--force") arguments.overwrite = true;
-        else if (argument.rfind("--", 0) == 0 && arguments.problem.empty())
-            arguments.problem = "unknown option " + argument + "; the options are --plain, --empty and --force";
-        else arguments.positional.push_back(argument);
-    }
-    if (arguments.problem.empty() && arguments.positional.size() != 2)
-        arguments.problem = "OUTPUT and the password (or - for standard input) are needed, and nothing else";
-    arguments.valid = arguments.problem.empty();
-    return arguments;
+    Arguments a;
+    const std::vector<ToolOption> options = {
+        {"--plain", nullptr, [&](const std::string&) { return (a.form = PasswordFileForm::WithoutHeader), true; }},
+        {"--empty", nullptr, SetFlag(a.allowEmpty)},
+        {"--force", nullptr, SetFlag(a.overwrite)},
+    };
+    ParseToolArguments(argc, argv, options, a);
+    if (a.problem.empty() && a.positional.size() != 2)
+        a.problem = "OUTPUT and the password (or - for standard input) are needed, and nothing else";
+    return a;
 }
 
 std::string FirstLineOfInput()
@@ -86,18 +82,16 @@ void PrintRefusal(PasswordFileRefusal refusal, PasswordFileForm form)
 
 int main(int argc, char** argv)
 {
+    GuardTemporaryFiles();
     const Arguments arguments = ParseArguments(argc, argv);
     if (arguments.help) {
         std::fputs(UsageText, stdout);
         return Written;
     }
-    if (!arguments.valid) {
-        std::fprintf(stderr, "quorin-password: %s\n(quorin-password --help lists the options)\n",
-                     arguments.problem.c_str());
-        return BadUsage;
-    }
+    if (!arguments.problem.empty()) return UsageError("quorin-password", arguments.problem);
     const std::string& output = arguments.positional[0];
-    if (!arguments.overwrite && access(output.c_str(), F_OK) == 0) {
+    struct stat existing;
+    if (!arguments.overwrite && lstat(output.c_str(), &existing) == 0) {
         std::fprintf(stderr, "quorin-password: %s exists; --force replaces it\n", output.c_str());
         return Failed;
     }
@@ -112,8 +106,9 @@ int main(int argc, char** argv)
         PrintRefusal(file.refusal, arguments.form);
         return Failed;
     }
-    if (const int error = WriteWholeFile(output, file.bytes)) {
-        std::fprintf(stderr, "quorin-password: cannot write %s: %s\n", output.c_str(), std::strerror(error));
+    if (const int error = WriteWholeFile(output, file.bytes, arguments.overwrite)) {
+        if (error == EEXIST) std::fprintf(stderr, "quorin-password: %s exists; --force replaces it\n", output.c_str());
+        else std::fprintf(stderr, "quorin-password: %s\n", CannotWrite(output, error).c_str());
         return Failed;
     }
     const bool header = arguments.form == PasswordFileForm::WithHeader;

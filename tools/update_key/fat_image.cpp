@@ -1,8 +1,10 @@
 // The key's disk image: a partition table written here, the FAT file system by mkfs.fat, the files
-// by mcopy. Both programs are started without a shell, each argument as it is.
+// by mcopy from a pipe, each read back from the key. Both programs start without a shell.
 #include "tools/update_key/fat_image.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -12,21 +14,28 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
+
+#include "tools/common/temporary_files.h"
+#include "tools/common/whole_file.h"
 
 extern char** environ;
 
 namespace {
 
-namespace fs = std::filesystem;
-
 enum : uint32_t { PartitionEntry = 446, PartitionStartOffset = KeyPartitionStart * KeySectorSize };
 enum : uint8_t { TypeFat12 = 0x01, TypeFat16Small = 0x04, TypeFat16 = 0x06 };
 
-// Runs a program with `arguments`; its messages go to `output`. Exit status, or -1.
-int Run(const std::vector<std::string>& arguments, std::string& output)
+struct ProgramRun {
+    int status = -1;            // the exit status; -1 when it could not run or was stopped
+    std::vector<uint8_t> data;  // its standard output
+    std::string messages;       // its standard error, or why it could not run
+};
+
+// Runs a program with `arguments` (no shell), `input` on its standard input.
+ProgramRun Run(const std::vector<std::string>& arguments, const std::vector<uint8_t>& input = {})
 {
+    ProgramRun run;
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) environment.push_back(*entry);
     environment.push_back("MTOOLS_SKIP_CHECK=1");  // the partition's geometry is ours, not a floppy's
@@ -39,31 +48,94 @@ int Run(const std::vector<std::string>& arguments, std::string& output)
     for (std::string& argument : copies) argv.push_back(argument.data());
     argv.push_back(nullptr);
 
-    char logPattern[] = "/tmp/quorin-make-key-XXXXXX";
-    const int log = mkstemp(logPattern);
-    if (log < 0) return -1;
+    int in[2], out[2], err[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+        run.messages = std::string("cannot start ") + arguments[0] + ": " + std::strerror(errno);
+        return run;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, log, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, log, STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int failed = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    int status = -1;
-    if (failed == 0) waitpid(pid, &status, 0);
-    close(log);
-    std::ifstream in(logPattern);
-    output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    unlink(logPattern);
+    posix_spawnattr_destroy(&attributes);
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
     if (failed != 0) {
-        output = arguments[0] +
-                 " not found: install the Debian packages dosfstools and mtools "
-                 "(scripts/install-packages dosfstools mtools)";
-        return -1;
+        close(in[1]);
+        close(out[0]);
+        close(err[0]);
+        run.messages = arguments[0] +
+                       " not found: install the Debian packages dosfstools and mtools "
+                       "(scripts/install-packages dosfstools mtools)";
+        return run;
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    SetWorkingChild(pid);
+    // The input goes in while the output comes out, so neither pipe fills and stops the other.
+    size_t sent = 0;
+    if (input.empty()) close(in[1]), in[1] = -1;
+    else fcntl(in[1], F_SETFL, O_NONBLOCK);
+    // A program that stops reading ends the input (EPIPE, not SIGPIPE): its own status says why.
+    struct sigaction ignore = {};
+    struct sigaction previous = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &previous);
+    pollfd ends[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {in[1], POLLOUT, 0}};
+    while (ends[0].fd >= 0 || ends[1].fd >= 0) {
+        if (poll(ends, in[1] >= 0 ? 3 : 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (in[1] >= 0 && ends[2].revents != 0) {
+            const ssize_t wrote = write(in[1], input.data() + sent, input.size() - sent);
+            if (wrote > 0) sent += size_t(wrote);
+            if ((wrote < 0 && errno != EAGAIN && errno != EINTR) || sent == input.size()) {
+                close(in[1]);
+                in[1] = ends[2].fd = -1;
+            }
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (ends[i].fd < 0 || ends[i].revents == 0) continue;
+            uint8_t buffer[65536];
+            const ssize_t got = read(ends[i].fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                close(ends[i].fd);
+                ends[i].fd = -1;
+            } else if (i == 0) {
+                run.data.insert(run.data.end(), buffer, buffer + got);
+            } else {
+                run.messages.append(reinterpret_cast<char*>(buffer), size_t(got));
+            }
+        }
+    }
+    if (in[1] >= 0) close(in[1]);
+    sigaction(SIGPIPE, &previous, nullptr);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    SetWorkingChild(0);
+    if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    else run.messages += arguments[0] + " was stopped by signal " + std::to_string(WTERMSIG(status));
+    if (sent != input.size() && run.status == 0) {
+        run.status = -1;
+        run.messages += arguments[0] + " did not read all of its input";
+    }
+    return run;
 }
+
+// The first line of the program's messages: the others repeat it.
+std::string Said(const ProgramRun& run) { return run.messages.substr(0, run.messages.find('\n')); }
 
 uint32_t Little(const uint8_t* bytes, int count)
 {
@@ -114,7 +186,8 @@ bool ReadBootSector(const std::string& path, BootSector& boot)
     return boot.fatType == "FAT12" || boot.fatType == "FAT16";
 }
 
-bool WritePartitionTable(const std::string& path, uint32_t cylinders, const std::string& fatType)
+// 0, or the errno of the failure.
+int WritePartitionTable(const std::string& path, uint32_t cylinders, const std::string& fatType)
 {
     const uint32_t sectors = cylinders * KeyHeads * KeySectorsPerTrack;
     uint8_t sector[KeySectorSize] = {};
@@ -126,26 +199,28 @@ bool WritePartitionTable(const std::string& path, uint32_t cylinders, const std:
     PutLittle(entry + 12, sectors - KeyPartitionStart, 4);
     sector[510] = 0x55;
     sector[511] = 0xAA;
-    std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
-    out.write(reinterpret_cast<char*>(sector), sizeof sector);
-    return bool(out);
+    const int descriptor = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (descriptor < 0) return errno;
+    int error = pwrite(descriptor, sector, sizeof sector, 0) == ssize_t(sizeof sector) ? 0 : errno != 0 ? errno : EIO;
+    if (close(descriptor) != 0 && error == 0) error = errno;
+    return error;
 }
 
-// The work of WriteFatKey on the temporary file `work`.
-bool Build(const std::string& work, uint32_t cylinders, const std::vector<KeyFile>& files, FatKey& key,
-           std::string& error)
+// The work of WriteFatKey on the file `work` beside the key. The verdict comes from the key itself:
+// each file is read back from it and compared with what was meant to go there.
+bool Build(const std::string& work, const std::string& shown, uint32_t cylinders, const std::vector<KeyFile>& files,
+           FatKey& key, std::string& error)
 {
     const uint32_t sectors = cylinders * KeyHeads * KeySectorsPerTrack;
     if (truncate(work.c_str(), off_t(sectors) * KeySectorSize) != 0) {
-        error = std::string("cannot size the image: ") + std::strerror(errno);
+        error = CannotWrite(shown, errno);
         return false;
     }
-    std::string output;
     const std::string start = std::to_string(KeyPartitionStart);
-    if (Run({"mkfs.fat", "--offset=" + start, "-h", start, "-g", "16/63", "-n", "QUORIN", work,
-             std::to_string((sectors - KeyPartitionStart) / 2)},
-            output) != 0) {
-        error = "mkfs.fat failed: " + output;
+    const ProgramRun format = Run({"mkfs.fat", "--offset=" + start, "-h", start, "-g", "16/63", "-n", "QUORIN", work,
+                                   std::to_string((sectors - KeyPartitionStart) / 2)});
+    if (format.status != 0) {
+        error = "cannot write " + shown + ": mkfs.fat failed: " + Said(format);
         return false;
     }
     BootSector boot;
@@ -160,31 +235,27 @@ bool Build(const std::string& work, uint32_t cylinders, const std::vector<KeyFil
                 ": give a larger --size or leave it out";
         return false;
     }
-    if (!WritePartitionTable(work, cylinders, boot.fatType)) {
-        error = "cannot write the partition table";
+    if (const int failure = WritePartitionTable(work, cylinders, boot.fatType)) {
+        error = CannotWrite(shown, failure);
         return false;
     }
-    char folderPattern[] = "/tmp/quorin-make-key-XXXXXX";
-    if (mkdtemp(folderPattern) == nullptr) {
-        error = "cannot make a temporary folder";
-        return false;
-    }
-    const fs::path folder = folderPattern;
-    bool copied = true;
+    const std::string partition = work + "@@" + std::to_string(PartitionStartOffset);
     for (const KeyFile& file : files) {
-        const fs::path host = folder / file.name;
-        std::ofstream(host, std::ios::binary)
-            .write(reinterpret_cast<const char*>(file.bytes.data()), std::streamsize(file.bytes.size()));
-        if (Run({"mcopy", "-i", work + "@@" + std::to_string(PartitionStartOffset), host.string(), "::" + file.name},
-                output) != 0) {
-            error = "mcopy failed for " + file.name + ": " + output;
-            copied = false;
-            break;
+        const ProgramRun copy = Run({"mcopy", "-i", partition, "-", "::" + file.name}, file.bytes);
+        if (copy.status != 0) {
+            error = "cannot write " + shown + ": mcopy could not copy " + file.name + " onto it: " + Said(copy);
+            return false;
         }
     }
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-    return copied;
+    for (const KeyFile& file : files) {
+        const ProgramRun back = Run({"mcopy", "-n", "-i", partition, "::" + file.name, "-"});
+        if (back.status != 0 || back.data != file.bytes) {
+            error = "cannot write " + shown + ": " + file.name + " does not read back from it as written" +
+                    (back.messages.empty() ? "" : " (" + Said(back) + ")");
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -211,23 +282,16 @@ bool WriteFatKey(const std::string& path, uint32_t cylinders, const std::vector<
         error = "the image's path must not hold \"@@\"";
         return false;
     }
-    std::string work = target + ".part-XXXXXX";
-    const int fd = mkstemp(work.data());
-    if (fd < 0) {
-        error = "cannot write beside " + path + ": " + std::strerror(errno);
+    PartFile work;
+    if (const int failure = work.Create(target)) {
+        error = "cannot write beside " + path + ": " + std::strerror(failure);
         return false;
     }
-    // mkstemp makes the file private; a key image is read by whoever copies it to a stick.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    close(fd);
-    bool built = Build(work, cylinders, files, key, error);
+    if (!Build(work.Path(), path, cylinders, files, key, error)) return false;
+    int failure = work.Close();
     // A link, unlike a rename, never replaces a file that appeared meanwhile.
-    if (built && link(work.c_str(), target.c_str()) != 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        built = false;
-    }
-    unlink(work.c_str());
-    return built;
+    if (failure == 0) failure = work.Commit(false);
+    if (failure == EEXIST) error = path + " exists; nothing is overwritten";
+    else if (failure != 0) error = CannotWrite(path, failure);
+    return failure == 0;
 }

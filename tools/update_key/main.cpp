@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -21,7 +21,9 @@
 #include "program/command_line.h"
 #include "tools/common/byte_size.h"
 #include "tools/common/dos_name.h"
-#include "tools/common/valued_option.h"
+#include "tools/common/running_bios.h"
+#include "tools/common/temporary_files.h"
+#include "tools/common/tool_arguments.h"
 #include "tools/common/whole_file.h"
 #include "tools/inspect/dry_run.h"
 #include "tools/update_key/checksum_list.h"
@@ -31,7 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum ExitCode { Written = 0, Refused = 1, BadUsage = 2 };
+enum ExitCode { Written = 0, Refused = 1 };
 enum : uint32_t { HeaderBelowEnd = 64, HeaderTagLength = 4, VersionOffset = 4, FamilyOffset = 9, FieldLength = 5 };
 enum : size_t { CommandTailLimit = 126, MostKeyBytes = KeyMostCylinders * uint64_t(KeyCylinderBytes) };
 
@@ -55,41 +57,40 @@ const char UsageText[] =
     "  --folder           write the files into the folder OUTPUT (made when missing)\n"
     "  --size=N[K|M]      the disk image's size, rounded up to whole cylinders of 504 KB, at least\n"
     "                     3 MB (default: the files and 1 MB)\n"
-    "Exit code: 0 written, 1 refused (it says why, and leaves nothing behind), 2 wrong arguments.\n";
+    "Nothing is overwritten; the key is written beside OUTPUT and renamed into its place once mtools\n"
+    "reads every file back whole.\n"
+    "Exit code: 0 written, 1 refused or not written (it says why, and leaves nothing behind), 2 wrong\n"
+    "arguments or an input that cannot be used (a profile or file that cannot be read, a running BIOS\n"
+    "of another size than flash_size).\n";
 
-struct Arguments {
+struct Arguments : ToolArguments {
     std::string machine, flash, name, password, mcu, switches = "/U", batch = "UPDATE.BAT", quorin, size;
     bool folder = false;
-    bool help = false;
-    uint64_t sizeBytes = 0;  // --size, read
-    std::vector<std::string> positional;
-    std::string problem;
+    uint64_t sizeBytes = 0;  // --size, 0 when not given
 };
 
 Arguments ParseArguments(int argc, char** argv)
 {
-    const ValuedOption<Arguments> valued[] = {
-        {"--machine=", &Arguments::machine},   {"--flash=", &Arguments::flash},   {"--name=", &Arguments::name},
-        {"--password=", &Arguments::password}, {"--mcu=", &Arguments::mcu},       {"--switches=", &Arguments::switches},
-        {"--batch=", &Arguments::batch},       {"--quorin=", &Arguments::quorin}, {"--size=", &Arguments::size},
+    Arguments a;
+    const char* file = "the name of a file";
+    const std::vector<ToolOption> options = {
+        {"--machine", "PROFILE", StoreText(a.machine), file},
+        {"--flash", "FILE", StoreText(a.flash), file},
+        {"--name", "NAME", StoreText(a.name), "a DOS 8.3 name"},
+        {"--password", "FILE", StoreText(a.password), file},
+        {"--mcu", "FILE", StoreText(a.mcu), file},
+        {"--switches", "TEXT", StoreText(a.switches), "Quorin's switches"},
+        {"--batch", "NAME", StoreText(a.batch), "a DOS 8.3 name ending in .BAT"},
+        {"--quorin", "FILE", StoreText(a.quorin), file},
+        {"--size", "N[K|M]",
+         [&](const std::string& v) { return ParseByteSize(a.size = v, MostKeyBytes, a.sizeBytes) && a.sizeBytes != 0; },
+         "a size up to 504 MB: bytes, or a number with K or M"},
+        {"--folder", nullptr, SetFlag(a.folder)},
     };
-    Arguments arguments;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (TakeValuedOption(argument, valued, arguments)) continue;
-        if (argument == "--help") arguments.help = true;
-        else if (argument == "--folder") arguments.folder = true;
-        else if (argument.rfind("--", 0) == 0) arguments.problem = UnknownOption(argument, valued);
-        else arguments.positional.push_back(argument);
-    }
-    if (arguments.problem.empty() && arguments.machine.empty()) arguments.problem = "--machine=PROFILE is needed";
-    if (arguments.problem.empty() && arguments.positional.size() != 2)
-        arguments.problem = "IMAGE and OUTPUT are needed, and nothing else";
-    if (arguments.problem.empty() && !arguments.size.empty() &&
-        (!ParseByteSize(arguments.size, MostKeyBytes, arguments.sizeBytes) || arguments.sizeBytes == 0))
-        arguments.problem =
-            "--size=" + arguments.size + " is not a size up to 504 MB: give bytes, or a number with K or M";
-    return arguments;
+    ParseToolArguments(argc, argv, options, a);
+    if (a.problem.empty() && a.machine.empty()) a.problem = "--machine=PROFILE is needed";
+    if (a.problem.empty() && a.positional.size() != 2) a.problem = "IMAGE and OUTPUT are needed, and nothing else";
+    return a;
 }
 
 // Where Quorin appends its run record: the key's root, on the drive the batch file runs from.
@@ -103,7 +104,7 @@ struct KeyRefusal {
     std::string reason;
 };
 
-// An argument that names nothing usable (a profile that cannot be read): exit code 2, not 1.
+// An input that cannot be used (a profile or file that cannot be read): exit code 2, not 1.
 struct BadArgument {
     std::string reason;
 };
@@ -113,7 +114,7 @@ std::vector<uint8_t> ReadWhole(const std::string& path, const std::string& what,
 {
     std::vector<uint8_t> bytes;
     const std::string why = ReadWholeFile(path, limit, bytes);
-    if (!why.empty()) throw KeyRefusal{what + " " + path + " " + why};
+    if (!why.empty()) throw BadArgument{what + " " + path + " " + why};
     return bytes;
 }
 
@@ -240,25 +241,39 @@ std::string BatchText(const std::string& batch, const Switches& switches, const 
     return text;
 }
 
+// Folders made and files written stay only once the whole key is there.
 void WriteFolder(const std::string& folder, const std::vector<KeyFile>& files)
 {
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error) throw KeyRefusal{"cannot make the folder " + folder + ": " + error.message()};
+    std::vector<TemporaryPath> made;
+    // Newest first, files before the folders that hold them, when a refusal ends this.
+    struct Undo {
+        std::vector<TemporaryPath>& made;
+        ~Undo()
+        {
+            while (!made.empty()) made.pop_back();
+        }
+    } undo{made};
+    std::vector<fs::path> missing;
+    for (fs::path at = fs::absolute(folder).lexically_normal(); !at.empty() && !fs::exists(at); at = at.parent_path())
+        missing.push_back(at);
+    for (auto at = missing.rbegin(); at != missing.rend(); ++at) {
+        if (mkdir(at->c_str(), 0777) != 0)
+            throw KeyRefusal{"cannot make the folder " + folder + ": " + std::strerror(errno)};
+        made.emplace_back(at->string(), true);
+    }
+    if (!fs::is_directory(folder)) throw KeyRefusal{folder + " exists and is no folder; nothing is overwritten"};
     for (const KeyFile& file : files)
         for (const fs::directory_entry& entry : fs::directory_iterator(folder))
             if (DosFileName(entry.path().filename().string()) == file.name)
                 throw KeyRefusal{folder + " already holds " + entry.path().filename().string() +
                                  "; nothing is overwritten"};
-    std::vector<std::string> written;
     for (const KeyFile& file : files) {
         const std::string path = (fs::path(folder) / file.name).string();
-        if (const int failure = WriteWholeFile(path, file.bytes)) {
-            for (const std::string& done : written) std::remove(done.c_str());
-            throw KeyRefusal{"cannot write " + path + ": " + std::strerror(failure)};
-        }
-        written.push_back(path);
+        if (const int failure = WriteWholeFile(path, file.bytes, false)) throw KeyRefusal{CannotWrite(path, failure)};
+        made.emplace_back(path, false);
     }
+    for (TemporaryPath& path : made) path.Keep();
+    made.clear();
 }
 
 struct Key {
@@ -277,13 +292,11 @@ Key Compose(const Arguments& arguments)
     if (!LoadProfileFile(arguments.machine, profile, error)) throw BadArgument{error};
     const std::string& imagePath = arguments.positional[0];
     const std::vector<uint8_t> image = ReadWhole(imagePath, "the image", FlashSizeLimit);
-    std::vector<uint8_t> flash;
-    const std::string flashPath = arguments.flash.empty() ? profile.flashFile : arguments.flash;
-    if (!arguments.flash.empty() || (!flashPath.empty() && fs::exists(flashPath)))
-        flash = ReadWhole(flashPath, "the running BIOS", FlashSizeLimit);
-    if (!flash.empty() && flash.size() != profile.flashSize)
-        throw KeyRefusal{"the running BIOS " + flashPath + " holds " + std::to_string(flash.size()) +
-                         " bytes; the profile's flash_size is " + std::to_string(profile.flashSize)};
+    RunningBios running;
+    error = ReadRunningBios(arguments.flash, profile.flashFile, profile.flashSize, arguments.machine, running);
+    if (!error.empty()) throw BadArgument{error};
+    const std::vector<uint8_t>& flash = running.bytes;
+    const std::string& flashPath = running.path;
 
     Key key;
     key.facts = CheckImage(image, profile, arguments.machine, flash);
@@ -351,18 +364,18 @@ Key Compose(const Arguments& arguments)
 
 int main(int argc, char** argv)
 {
+    GuardTemporaryFiles();
     const Arguments arguments = ParseArguments(argc, argv);
     if (arguments.help) {
         std::fputs(UsageText, stdout);
         return Written;
     }
-    if (!arguments.problem.empty()) {
-        std::fprintf(stderr, "quorin-make-key: %s\n(quorin-make-key --help lists the options)\n",
-                     arguments.problem.c_str());
-        return BadUsage;
-    }
+    if (!arguments.problem.empty()) return UsageError("quorin-make-key", arguments.problem);
     const std::string& output = arguments.positional[1];
     try {
+        struct stat existing;
+        if (!arguments.folder && lstat(output.c_str(), &existing) == 0)
+            throw KeyRefusal{output + " exists; nothing is overwritten"};
         const Key key = Compose(arguments);
         uint64_t total = 0;
         for (const KeyFile& file : key.files) total += file.bytes.size();
@@ -371,8 +384,6 @@ int main(int argc, char** argv)
             WriteFolder(output, key.files);
             where = "the folder " + output;
         } else {
-            struct stat existing;
-            if (stat(output.c_str(), &existing) == 0) throw KeyRefusal{output + " exists; nothing is overwritten"};
             const uint32_t cylinders = CylindersFor(arguments.size.empty() ? total + (1 << 20) : arguments.sizeBytes);
             if (!arguments.size.empty() &&
                 uint64_t(cylinders) * KeyCylinderBytes > arguments.sizeBytes + KeyCylinderBytes)
@@ -395,7 +406,7 @@ int main(int argc, char** argv)
         else std::printf("  no running BIOS given: quorin-inspect --flash=FILE tells what Quorin would do\n");
     } catch (const BadArgument& bad) {
         std::fprintf(stderr, "quorin-make-key: %s\n", bad.reason.c_str());
-        return BadUsage;
+        return ExitBadUsage;
     } catch (const KeyRefusal& refusal) {
         std::fprintf(stderr, "quorin-make-key: %s\n", refusal.reason.c_str());
         return Refused;
