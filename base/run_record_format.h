@@ -1,6 +1,7 @@
 // The run record's format: the one line Quorin appends to the file QUORINLOG names at the end of a
 // run, and that quorin-fleet reads. Both ends take its fields, words and rules from here.
-//   Q2,DATE,TIME,BOARD,FLASH_KB,PATH,SWITCHES,IMAGE,RUNNING,NEW,OUTCOME,REASON,ATTEMPTS,CMOS,EXIT CR LF
+//   Q3,DATE,TIME,BOARD,FLASH_KB,PATH,MANUFACTURER,PRODUCT,SERIAL,UUID,BOARD_SERIAL,SWITCHES,IMAGE,RUNNING,
+//   NEW,OUTCOME,REASON,ATTEMPTS,CMOS,EXIT CR LF
 // A field the run never learned is "-".
 #pragma once
 
@@ -8,7 +9,7 @@
 
 #include "base/enum_table.h"
 
-inline constexpr char RunRecordVersion[] = "Q2";
+inline constexpr char RunRecordVersion[] = "Q3";
 inline constexpr char UnknownField[] = "-";
 
 enum RunRecordField : uint8_t {
@@ -18,6 +19,12 @@ enum RunRecordField : uint8_t {
     FieldBoard,
     FieldFlashKb,
     FieldPath,
+    // The machine as its SMBIOS tables name it.
+    FieldManufacturer,
+    FieldProduct,
+    FieldSerial,
+    FieldUuid,
+    FieldBoardSerial,
     FieldSwitches,
     FieldImage,
     FieldRunning,

@@ -7,6 +7,7 @@
 #include "base/run_outcome.h"
 #include "engine/flash_transfer.h"
 #include "engine/image_file.h"
+#include "engine/machine_identity.h"
 #include "engine/platform_query.h"
 #include "platform/firmware.h"
 #include "platform/platform.h"
@@ -15,7 +16,7 @@
 namespace {
 
 // A DOS path with its drive fits in 80 bytes; a longer name is not one DOS could write.
-enum : uint16_t { RecordFileNameSize = 80, RecordLineSize = 256 };
+enum : uint16_t { RecordFileNameSize = 80, RecordLineSize = 512 };
 
 const char RecordVariable[] = "QUORINLOG";
 
@@ -113,6 +114,14 @@ void AddVersion(RecordLine& line, const char* version)
     line.Field(version).Comma();
 }
 
+// Cleaned as they were read: kept as the firmware wrote them, not upper-cased.
+void AddIdentity(RecordLine& line)
+{
+    const MachineIdentityRecord& id = MachineIdentity;
+    const char* const fields[] = {id.manufacturer, id.product, id.serial, id.uuid, id.boardSerial};
+    for (const char* field : fields) (field[0] != '\0' ? line.Text(field) : line.Unknown()).Comma();
+}
+
 bool Learned(uint8_t what) { return (RunOutcomeState.learned & what) != 0; }
 
 void BuildRecord(RecordLine& line, uint8_t exitCode)
@@ -123,6 +132,7 @@ void BuildRecord(RecordLine& line, uint8_t exitCode)
     (Learned(LearnedBoard) ? line.Hex(BoardId) : line.Unknown()).Comma();
     (Learned(LearnedFlashSize) ? line.Decimal(ImageSize / 1024) : line.Unknown()).Comma();
     (Learned(LearnedPath) ? line.Text(MailboxPresent ? "mailbox" : "block") : line.Unknown()).Comma();
+    AddIdentity(line);
     AddSwitches(line);
     (run.imageFile != nullptr ? line.Field(run.imageFile) : line.Unknown()).Comma();
     AddVersion(line, ImageIdentity.currentVersion);
@@ -136,6 +146,12 @@ void BuildRecord(RecordLine& line, uint8_t exitCode)
 }
 
 }  // namespace
+
+bool RunRecordWanted()
+{
+    char name[RecordFileNameSize];
+    return DosEnvironmentValue(RecordVariable, name, sizeof name) == EnvironmentFound && name[0] != '\0';
+}
 
 void WriteRunRecord(uint8_t exitCode)
 {

@@ -5,6 +5,8 @@
 
 #include <stdint.h>
 
+// Whether QUORINLOG names a file: without it the run reads nothing for a record.
+bool RunRecordWanted();
 // `exitCode`: the code the run exits with, or would have exited with before a power-down. A record
 // that cannot be written costs one console line and nothing else.
 void WriteRunRecord(uint8_t exitCode);

@@ -8,6 +8,7 @@
 #include "base/run_trace.h"
 #include "engine/exit_cleanup.h"
 #include "engine/flash_transfer.h"
+#include "engine/machine_identity.h"
 #include "engine/platform_query.h"
 #include "modes/modes.h"
 #include "modes/run_record.h"
@@ -53,6 +54,8 @@ void StartUp()
 
     SetFlatMode(true);
     DosAtExit(ExitCleanup);
+    // The notebook's name for the record, read only when there will be one.
+    if (RunRecordWanted()) ReadMachineIdentity();
     OutPort8(CmosUpperIndexPort, 0xF1);
     OutPort8(CmosUpperDataPort, 0x00);
 

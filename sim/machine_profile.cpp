@@ -45,6 +45,12 @@ constexpr ChoiceName OneWayQueryNames[] = {{OneWaySuppress, "suppress"}, {OneWay
 constexpr ChoiceName PowerControlNames[] = {
     {PowerControlYes, "yes"}, {PowerControlRefused, "refused"}, {PowerControlIgnored, "ignored"}};
 constexpr ChoiceName PasswordFormNames[] = {{PasswordFormCells, "cells"}, {PasswordFormBytes, "bytes"}};
+constexpr ChoiceName SmbiosVersionNames[] = {{SmbiosNone, "none"}, {Smbios2, "2"}, {Smbios3, "3"}};
+constexpr ChoiceName SmbiosDamageNames[] = {
+    {SmbiosWhole, "none"},           {SmbiosBadChecksum, "checksum"}, {SmbiosOutsideMemory, "outside"},
+    {SmbiosLongStructure, "long"},   {SmbiosStringPastEnd, "string"}, {SmbiosNoEnd, "no_end"},
+    {SmbiosStuckStructure, "stuck"}, {SmbiosAbove4Gb, "above_4gb"},
+};
 
 // The field's place and width, both from the record itself.
 #define FIELD(member) uint16_t(offsetof(MachineProfile, member)), uint16_t(sizeof(MachineProfile::member))
@@ -103,6 +109,15 @@ constexpr ProfileKey ProfileKeys[] = {
     {"board_controller_7f3b", Number, FIELD(boardControllerLocation7F3B), 0xFF, nullptr},
     {"cmos_upper_f1", Number, FIELD(cmosUpperF1), 0xFF, nullptr},
     {"clock", Clock, FIELD(clock), 0, nullptr},
+    {"smbios", Choice, FIELD(smbios), CHOICES(SmbiosVersionNames)},
+    {"smbios_entry", Number, FIELD(smbiosEntry), 0xFFFF0, nullptr},
+    {"smbios_table", Number, FIELD(smbiosTable), 0xFFFFFFFF, nullptr},
+    {"smbios_manufacturer", Text, FIELD(smbiosManufacturer), 0, nullptr},
+    {"smbios_product", Text, FIELD(smbiosProduct), 0, nullptr},
+    {"smbios_serial", Text, FIELD(smbiosSerial), 0, nullptr},
+    {"smbios_uuid", Text, FIELD(smbiosUuid), 0, nullptr},
+    {"smbios_board_serial", Text, FIELD(smbiosBoardSerial), 0, nullptr},
+    {"smbios_damage", Choice, FIELD(smbiosDamage), CHOICES(SmbiosDamageNames)},
     {"keys", Keys, FIELD(keys), 0, nullptr},
 };
 
@@ -392,6 +407,8 @@ void SetDefaultProfile(MachineProfile& profile)
     profile.acLostAtBank = NoBank;
     profile.powerLostAtBank = NoBank;
     profile.clock = ProfileClock{2026, 12, 18, 7, 29, 1};
+    profile.smbiosEntry = 0xF0000;
+    profile.smbiosTable = 0xE0000;
 }
 
 bool ParseMachineProfile(const char* text, uint32_t length, MachineProfile& profile, ProfileError& error)

@@ -47,6 +47,14 @@
 //                            them with every register and flag as they came
 //   clock = YYYY-MM-DD HH:MM:SS   what the real-time clock (int 1Ah) answers, the same all run long;
 //                            default 2026-12-18 07:29:01
+//   smbios = none|2|3        SMBIOS tables in memory on the host build (none: default); DOSBox has none
+//   smbios_entry = N         the entry point's address, a 16-byte boundary from 0xF0000 (default 0xF0000)
+//   smbios_table = N         the structure table's address, below or above 1 MB (default 0xE0000)
+//   smbios_manufacturer = TEXT, smbios_product = TEXT, smbios_serial = TEXT, smbios_board_serial = TEXT
+//                            the system's (type 1) and the board's (type 2) strings; empty: not given
+//   smbios_uuid = 8-4-4-4-12 hex digits   the system's UUID (default all zero: none set)
+//   smbios_damage = none|checksum|outside|long|string|no_end|stuck|above_4gb   one way the tables are
+//                            damaged (sim/machine_profile.h says how each is)
 //   keys = TOKENS            the key script of int 16h; each keys line adds to it (at most 64 keys):
 //                            Esc Enter GreyEnter Tab Backspace F1 F10 Up GreyUp Down GreyDown Left Right
 //                            Delete, a code 0x4400, a text "abc" (one key per character), and @N: the keys
@@ -59,6 +67,18 @@ enum CpuMode : uint8_t { CpuModeReal, CpuModeProtected, CpuModeVirtual8086 };
 enum OneWayQuery : uint8_t { OneWaySuppress, OneWayShow, OneWayNone };
 enum PowerControl : uint8_t { PowerControlYes, PowerControlRefused, PowerControlIgnored };
 enum PasswordForm : uint8_t { PasswordFormCells, PasswordFormBytes };
+enum SmbiosVersion : uint8_t { SmbiosNone, Smbios2, Smbios3 };
+// How a profile's SMBIOS tables are damaged, each way a reader must not follow.
+enum SmbiosDamage : uint8_t {
+    SmbiosWhole,
+    SmbiosBadChecksum,     // the entry point's checksum is off
+    SmbiosOutsideMemory,   // the table address points where no memory is
+    SmbiosLongStructure,   // the system structure's length runs past the table
+    SmbiosStringPastEnd,   // the system serial's string index is past its strings
+    SmbiosNoEnd,           // the table ends inside the system structure's strings: no double zero
+    SmbiosStuckStructure,  // a structure of length 0 after the system structure: a walk that trusts it loops
+    SmbiosAbove4Gb,        // SMBIOS 3 with the table above 4 GB
+};
 
 struct ProfileRegion {
     uint32_t start;  // bytes from the start of the image, a multiple of 4096
@@ -169,6 +189,15 @@ struct MachineProfile {
     uint8_t boardControllerLocation7F3B;
     uint8_t cmosUpperF1;
     ProfileClock clock;
+    uint8_t smbios;        // SmbiosVersion
+    uint32_t smbiosEntry;  // where the entry point lies: a 16-byte boundary from F0000h to FFFF0h
+    uint32_t smbiosTable;  // where the structure table lies
+    char smbiosManufacturer[ProfileTextSize];
+    char smbiosProduct[ProfileTextSize];
+    char smbiosSerial[ProfileTextSize];
+    char smbiosUuid[37];  // 8-4-4-4-12 hex digits; the host build reads it (DOSBox has no tables)
+    char smbiosBoardSerial[ProfileTextSize];
+    uint8_t smbiosDamage;  // SmbiosDamage
     ScriptedKey keys[ScriptedKeyLimit];
     uint8_t keyCount;
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/host/edit_distance.h"
+#include "platform/host/smbios_tables.h"
 #include "sim/key_script.h"
 #include "sim/profile_text.h"
 
@@ -105,7 +106,12 @@ bool LoadProfileFile(const std::string& path, MachineProfile& profile, std::stri
     }
     SetDefaultProfile(profile);
     ProfileError parseError;
-    if (ParseMachineProfile(contents.data(), uint32_t(contents.size()), profile, parseError)) return true;
+    if (ParseMachineProfile(contents.data(), uint32_t(contents.size()), profile, parseError)) {
+        const std::string smbios = SmbiosProfileProblem(profile);
+        if (smbios.empty()) return true;
+        error = path + ": " + smbios;
+        return false;
+    }
     const std::string reason = parseError.reason;
     const std::string token = RefusedKeyToken(contents, parseError.line);
     error = path + ":" + std::to_string(parseError.line) + ": " +

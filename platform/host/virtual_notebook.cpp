@@ -1,15 +1,15 @@
 // The notebook the host build runs on: sparse physical memory, the flash, DOS blocks, flat real mode state.
 #include "platform/host/virtual_notebook.h"
 
-#include <chrono>
-#include <thread>
-
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <utility>
 
+#include "platform/host/smbios_tables.h"
 #include "sim/screen_dump.h"
 
 namespace {
@@ -30,6 +30,8 @@ VirtualNotebook::VirtualNotebook(const MachineProfile& profile)
       flash_(profile.flashSize, 0xFF),
       staging_(profile.flashSize, 0xFF)
 {
+    for (const MemoryBytes& piece : SmbiosTables(profile_))
+        for (size_t i = 0; i < piece.bytes.size(); ++i) WriteByte(uint32_t(piece.address + i), piece.bytes[i]);
 }
 
 uint8_t VirtualNotebook::ReadByte(uint32_t address)

@@ -46,6 +46,17 @@ password_form = cells      # the form the firmware takes the password in: cells 
 # fail_info_commands = 1              the first n information commands fail with fail_info_status
 # missing_functions = 0xE863 0xE841   functions the firmware lacks: it returns with registers and flags untouched
 
+# The SMBIOS tables the firmware publishes (the host build; DOSBox has none), which the run record
+# names the machine by when QUORINLOG is set. smbios_damage = checksum|outside|long|string|no_end|stuck|
+# above_4gb damages them in one way.
+# smbios = 3                          none (default), 2 or 3
+# smbios_table = 0x07F00000           the structure table's address; the entry point: smbios_entry = 0xF0000
+# smbios_manufacturer = Acme Computers
+# smbios_product = Notebook 14 G7
+# smbios_serial = 5CD1234XYZ
+# smbios_uuid = 4C4C4544-0042-3510-8047-B3C04F4E3332
+# smbios_board_serial = PKBRD0042
+
 # Keys for int 16h, typed in order; each keys line adds to the script (at most 64 keys). Names: Esc
 # Enter GreyEnter Tab Backspace F1 F10 Up GreyUp Down GreyDown Left Right Delete; codes like 0x4400;
 # texts in quotes, one key per character; @N: the keys after it arrive at N ms of virtual time.

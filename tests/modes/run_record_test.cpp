@@ -15,7 +15,7 @@
 namespace {
 
 const std::string RecordFile = "RUN.LOG";
-const std::string Clock = "Q2,2026-12-18,07:29:01,";
+const std::string Clock = "Q3,2026-12-18,07:29:01,";
 const std::string NotWritten = "Cannot write the run record.\r\n";
 
 struct RecordCase {
@@ -40,24 +40,24 @@ UpdateResult RunCase(const RecordCase& c, const std::string& recordFile)
 
 // The small notebook: board 0400, 128 KB of flash, running 0F.10, image 0F.20 in 68ABC.BIN.
 const RecordCase RecordCases[] = {
-    {"Updated", [](UpdateMachine&) {}, {"/u"}, "", "0400,128,block,/U,68ABC.BIN,0F.10,0F.20,updated,-,1,-,0"},
+    {"Updated", [](UpdateMachine&) {}, {"/u"}, "", "0400,128,block,-,-,-,-,-,/U,68ABC.BIN,0F.10,0F.20,updated,-,1,-,0"},
     {"UpdatedOnTheMailboxPath",
      [](UpdateMachine& m) { m.profile = {"mailbox = yes"}; },
      {"/U"},
      "",
-     "0400,128,mailbox,/U,68ABC.BIN,0F.10,0F.20,updated,-,1,-,0"},
+     "0400,128,mailbox,-,-,-,-,-,/U,68ABC.BIN,0F.10,0F.20,updated,-,1,-,0"},
     {"UpdatedAfterAFailedVerification",
      [](UpdateMachine& m) {
          m.profile = {"corrupt_read_passes = 3", "corrupt_read_offset = 0x14000"};
      },
      {"/U"},
      "",
-     "0400,128,block,/U,68ABC.BIN,0F.10,0F.20,updated,-,2,-,0"},
+     "0400,128,block,-,-,-,-,-,/U,68ABC.BIN,0F.10,0F.20,updated,-,2,-,0"},
     {"RefusedOnBattery",
      [](UpdateMachine& m) { m.profile = {"ac_line = 0"}; },
      {"/U"},
      "",
-     "0400,128,block,/U,-,-,-,refused,on-battery,0,-,1",
+     "0400,128,block,-,-,-,-,-,/U,-,-,-,refused,on-battery,0,-,1",
      true},
     {"RefusedByTheUpgradePath",
      [](UpdateMachine& m) {
@@ -67,35 +67,35 @@ const RecordCase RecordCases[] = {
      },
      {"/U"},
      "",
-     "0412,128,block,/U,68ABC.BIN,0F.11,0F.14,refused,upgrade-path,0,-,1"},
+     "0412,128,block,-,-,-,-,-,/U,68ABC.BIN,0F.11,0F.14,refused,upgrade-path,0,-,1"},
     {"RefusedWithoutTheImageFile",
      [](UpdateMachine& m) { m.image.reset(); },
      {"/U"},
      "",
-     "0400,128,block,/U,-,0F.10,-,refused,file-not-found,0,-,1",
+     "0400,128,block,-,-,-,-,-,/U,-,0F.10,-,refused,file-not-found,0,-,1",
      true},
     {"RefusedWithoutThePasswordFile",
      [](UpdateMachine&) {},
      {"/u", "/p", "pw.bin"},
      "",
-     "0400,-,-,/U /P PW.BIN,-,-,-,refused,password-file-missing,0,-,1",
+     "0400,-,-,-,-,-,-,-,/U /P PW.BIN,-,-,-,refused,password-file-missing,0,-,1",
      true},
     {"RefusedBeforeTheBoardWasRead",
      [](UpdateMachine&) {},
      {"/u", "/q"},
      "",
-     "-,-,-,/U /Q,-,-,-,refused,usage,0,-,1",
+     "-,-,-,-,-,-,-,-,/U /Q,-,-,-,refused,usage,0,-,1",
      true},
     {"RefusedOnAnOlderBoard",
      [](UpdateMachine& m) { m.profile = {"board_id = 0x0300"}; },
      {"/U"},
      "",
-     "0300,-,-,/U,-,-,-,refused,unsupported-board,0,-,1"},
+     "0300,-,-,-,-,-,-,-,/U,-,-,-,refused,unsupported-board,0,-,1"},
     {"RefusedAsOlderByTheFirmware",
      [](UpdateMachine& m) { m.profile = {"fail_write = 0 0x59"}; },
      {"/U"},
      "",
-     "0400,128,block,/U,68ABC.BIN,0F.10,0F.20,refused,firmware-refused-older,0,-,1"},
+     "0400,128,block,-,-,-,-,-,/U,68ABC.BIN,0F.10,0F.20,refused,firmware-refused-older,0,-,1"},
     {"KeyWarningDeclined",
      [](UpdateMachine& m) {
          m.running.trailer = 0x01;
@@ -103,14 +103,14 @@ const RecordCase RecordCases[] = {
      },
      {"/U"},
      "Esc",
-     "0400,128,block,/U,68ABC.BIN,0F.10,0F.20,declined,key-warning-declined,0,-,1"},
+     "0400,128,block,-,-,-,-,-,/U,68ABC.BIN,0F.10,0F.20,declined,key-warning-declined,0,-,1"},
     {"FailedTheOriginalRestored",
      [](UpdateMachine& m) {
          m.profile = {"corrupt_read_passes = 3 4 5", "corrupt_read_offset = 0x14000"};
      },
      {"/U"},
      "",
-     "0400,128,block,/U,68ABC.BIN,0F.10,0F.20,restored,verify-failed,3,-,1",
+     "0400,128,block,-,-,-,-,-,/U,68ABC.BIN,0F.10,0F.20,restored,verify-failed,3,-,1",
      true},
     {"FailedAtABankTheOriginalRestored",
      [](UpdateMachine& m) {
@@ -118,7 +118,7 @@ const RecordCase RecordCases[] = {
      },
      {"/U"},
      "",
-     "0400,128,mailbox,/U,68ABC.BIN,0F.10,0F.20,restored,write-failed,1,-,1",
+     "0400,128,mailbox,-,-,-,-,-,/U,68ABC.BIN,0F.10,0F.20,restored,write-failed,1,-,1",
      true},
     {"FailedTheOriginalNotRestored",
      [](UpdateMachine& m) {
@@ -126,14 +126,18 @@ const RecordCase RecordCases[] = {
      },
      {"/U"},
      "",
-     "0400,128,block,/U,68ABC.BIN,0F.10,0F.20,failed,write-failed,3,-,1",
+     "0400,128,block,-,-,-,-,-,/U,68ABC.BIN,0F.10,0F.20,failed,write-failed,3,-,1",
      true},
     {"PowerCycleRecordsTheCodeItWouldHaveExitedWith",
      [](UpdateMachine&) {},
      {"/U", "/X", "/C"},
      "",
-     "0400,128,block,/U /X /C,68ABC.BIN,0F.10,0F.20,updated,-,1,reset,0"},
-    {"CmosReset", [](UpdateMachine& m) { m.image.reset(); }, {"/x"}, "", "0400,128,block,/X,-,-,-,none,-,0,reset,0"},
+     "0400,128,block,-,-,-,-,-,/U /X /C,68ABC.BIN,0F.10,0F.20,updated,-,1,reset,0"},
+    {"CmosReset",
+     [](UpdateMachine& m) { m.image.reset(); },
+     {"/x"},
+     "",
+     "0400,128,block,-,-,-,-,-,/X,-,-,-,none,-,0,reset,0"},
     {"CmosResetFailed",
      [](UpdateMachine& m) {
          m.image.reset();
@@ -141,7 +145,7 @@ const RecordCase RecordCases[] = {
      },
      {"/x"},
      "",
-     "0400,128,block,/X,-,-,-,none,-,0,failed,1",
+     "0400,128,block,-,-,-,-,-,/X,-,-,-,none,-,0,failed,1",
      true},
     {"MicrocodeUpdated",
      [](UpdateMachine& m) {
@@ -152,22 +156,22 @@ const RecordCase RecordCases[] = {
      },
      {"/M"},
      "",
-     "0400,256,block,/M,MCU.BIN,-,-,updated,-,1,-,0"},
+     "0400,256,block,-,-,-,-,-,/M,MCU.BIN,-,-,updated,-,1,-,0"},
     {"SwitchesWithACommaAndAControlCharacter",
      [](UpdateMachine& m) { m.image.reset(); },
      {"/x", "a,b\x01z"},
      "",
-     "0400,128,block,/X A?B?Z,-,-,-,none,-,0,reset,0"},
+     "0400,128,block,-,-,-,-,-,/X A?B?Z,-,-,-,none,-,0,reset,0"},
     {"FullScreenUpdated",
      [](UpdateMachine&) {},
      {},
      "Enter F10 F10 Enter Enter Esc",
-     "0400,128,block,,68ABC.BIN,0F.10,0F.20,updated,-,1,-,0"},
+     "0400,128,block,-,-,-,-,-,,68ABC.BIN,0F.10,0F.20,updated,-,1,-,0"},
     {"FullScreenRefusedOnBattery",
      [](UpdateMachine& m) { m.profile = {"ac_line = 0"}; },
      {},
      "Enter Enter Esc",
-     "0400,128,block,,-,-,-,refused,on-battery,0,-,0",
+     "0400,128,block,-,-,-,-,-,,-,-,-,refused,on-battery,0,-,0",
      true},
     // The failure stands although Update was chosen again and cancelled at the confirmation.
     {"FullScreenFailedThenCancelled",
@@ -176,35 +180,50 @@ const RecordCase RecordCases[] = {
      },
      {},
      "Enter F10 Enter Enter Esc Esc",
-     "0400,128,block,,68ABC.BIN,0F.10,0F.20,restored,write-failed,3,-,0",
+     "0400,128,block,-,-,-,-,-,,68ABC.BIN,0F.10,0F.20,restored,write-failed,3,-,0",
      true},
+    // The machine as its SMBIOS tables name it; a comma it cannot hold becomes '?'.
+    {"NamesTheMachine",
+     [](UpdateMachine& m) {
+         m.profile = {"smbios = 3",
+                      "smbios_table = 0x07F00000",
+                      "smbios_manufacturer = Acme, Inc.",
+                      "smbios_product = Notebook 14",
+                      "smbios_serial = 5CD1234XYZ",
+                      "smbios_uuid = 4c4c4544-0042-3510-8047-b3c04f4e3332",
+                      "smbios_board_serial = To Be Filled By O.E.M."};
+     },
+     {"/U"},
+     "",
+     "0400,128,block,Acme? Inc.,Notebook 14,5CD1234XYZ,4C4C4544-0042-3510-8047-B3C04F4E3332,-,/U,68ABC.BIN,0F.10,0F.20,"
+     "updated,-,1,-,0"},
     {"FullScreenLeftWithoutAnUpdate",
      [](UpdateMachine&) {},
      {},
      "Esc",
-     "0400,128,block,,-,-,-,declined,menu-left,0,-,0"},
+     "0400,128,block,-,-,-,-,-,,-,-,-,declined,menu-left,0,-,0"},
     // A person's no, wherever it is said.
     {"FullScreenConfirmationDeclined",
      [](UpdateMachine& m) { m.profile = {"cpu_vendor = AuthenticAMD"}; },
      {},
      "Enter Esc Esc",
-     "0400,128,block,,68ABC.BIN,0F.10,0F.20,declined,confirmation-declined,0,-,0"},
+     "0400,128,block,-,-,-,-,-,,68ABC.BIN,0F.10,0F.20,declined,confirmation-declined,0,-,0"},
     {"FullScreenAntiTheftDeclined",
      [](UpdateMachine&) {},
      {},
      "Enter F10 Esc Esc",
-     "0400,128,block,,68ABC.BIN,0F.10,0F.20,declined,anti-theft-declined,0,-,0"},
+     "0400,128,block,-,-,-,-,-,,68ABC.BIN,0F.10,0F.20,declined,anti-theft-declined,0,-,0"},
     {"FullScreenPasswordCancelled",
      [](UpdateMachine& m) { m.profile = {"setup_password = abc"}; },
      {},
      "Enter Esc Esc",
-     "0400,128,block,,-,-,-,refused,password-not-given,0,-,0",
+     "0400,128,block,-,-,-,-,-,,-,-,-,refused,password-not-given,0,-,0",
      true},
     {"PasswordWrongThreeTimes",
      [](UpdateMachine& m) { m.profile = {"setup_password = abc"}; },
      {"/U"},
      "\"x\" Enter \"y\" Enter \"z\" Enter",
-     "0400,128,block,/U,-,0F.10,-,refused,password-not-given,0,-,1",
+     "0400,128,block,-,-,-,-,-,/U,-,0F.10,-,refused,password-not-given,0,-,1",
      true},
     // The same fault, the same reason on both roads.
     {"FullScreenFailedTheOriginalRestored",
@@ -213,7 +232,7 @@ const RecordCase RecordCases[] = {
      },
      {},
      "Enter F10 Enter Esc",
-     "0400,128,block,,68ABC.BIN,0F.10,0F.20,restored,verify-failed,3,-,0",
+     "0400,128,block,-,-,-,-,-,,68ABC.BIN,0F.10,0F.20,restored,verify-failed,3,-,0",
      true},
     // Nothing was programmed: no attempt counts.
     {"MailboxReplyRefused",
@@ -222,14 +241,14 @@ const RecordCase RecordCases[] = {
      },
      {"/U"},
      "",
-     "0400,128,mailbox,/U,68ABC.BIN,0F.10,0F.20,refused,mailbox-refused,0,-,1",
+     "0400,128,mailbox,-,-,-,-,-,/U,68ABC.BIN,0F.10,0F.20,refused,mailbox-refused,0,-,1",
      true},
     // The update went well; the CMOS reset asked with it did not.
     {"UpdatedButTheCmosResetRefused",
      [](UpdateMachine& m) { m.profile = {"cmos_reset = no"}; },
      {"/U", "/X"},
      "",
-     "0400,128,block,/U /X,68ABC.BIN,0F.10,0F.20,updated,-,1,failed,1",
+     "0400,128,block,-,-,-,-,-,/U /X,68ABC.BIN,0F.10,0F.20,updated,-,1,failed,1",
      true},
     // A bank that programs once and never again: leaving returns to DOS with 1.
     {"FullScreenNotWhole",
@@ -238,7 +257,7 @@ const RecordCase RecordCases[] = {
      },
      {},
      "Enter F10 \"x\" Esc F10",
-     "0400,128,block,,68ABC.BIN,0F.10,0F.20,failed,write-failed,3,-,1",
+     "0400,128,block,-,-,-,-,-,,68ABC.BIN,0F.10,0F.20,failed,write-failed,3,-,1",
      true},
     // The second try writes back what the first left: still not whole, however well it reads back.
     {"FullScreenNotWholeThenWrittenBackAgain",
@@ -248,7 +267,7 @@ const RecordCase RecordCases[] = {
      },
      {},
      "Enter F10 \"x\" Enter F10 \"x\" Esc F10",
-     "0400,128,block,,68ABC.BIN,0F.10,0F.20,failed,write-failed,6,-,1",
+     "0400,128,block,-,-,-,-,-,,68ABC.BIN,0F.10,0F.20,failed,write-failed,6,-,1",
      true},
 };
 
@@ -360,8 +379,8 @@ TEST(RunRecordFile, EachRunAppendsItsLine)
     RunUpdate(machine, {"/X"});
     const std::vector<uint8_t> bytes = ReadFile(path);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
-              "old\r\n" + Clock + "0400,128,block,/X,-,-,-,none,-,0,reset,0\r\n" +
-                  "Q2,1999-01-02,03:04:05,0400,128,block,/X,-,-,-,none,-,0,reset,0\r\n");
+              "old\r\n" + Clock + "0400,128,block,-,-,-,-,-,/X,-,-,-,none,-,0,reset,0\r\n" +
+                  "Q3,1999-01-02,03:04:05,0400,128,block,-,-,-,-,-,/X,-,-,-,none,-,0,reset,0\r\n");
 }
 
 }  // namespace

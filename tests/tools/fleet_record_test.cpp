@@ -53,6 +53,35 @@ TEST(RunRecord, ReadsEveryFieldOfARecord)
     EXPECT_EQ(record.exitCode, 255);
 }
 
+// The machine as its SMBIOS tables name it, each field free text of at most 40 characters, "-" where
+// the tables say nothing.
+TEST(RunRecord, ReadsTheMachineEachRecordNames)
+{
+    const std::string line =
+        "Q3,2026-12-18,07:29:01,68AB,1024,block,Acme Computers Inc.,Notebook 14 G7,5CD1234XYZ,"
+        "4C4C4544-0042-3510-8047-B3C04F4E3332,-,/U,68ABC.BIN,0F.10,0F.20,updated,-,1,-,0";
+    RunRecord record;
+    ASSERT_EQ(ReadRunRecord(line, record), "");
+    EXPECT_EQ(record.manufacturer, "Acme Computers Inc.");
+    EXPECT_EQ(record.product, "Notebook 14 G7");
+    EXPECT_EQ(record.serial, "5CD1234XYZ");
+    EXPECT_EQ(record.uuid, "4C4C4544-0042-3510-8047-B3C04F4E3332");
+    EXPECT_EQ(record.boardSerial, "-");
+    EXPECT_EQ(FormatRunRecord(record), line);
+    const std::pair<int, const char*> bad[] = {
+        {7, "printable text of at most 40 characters or -"},
+        {10, "a UUID of upper-case hex digits 8-4-4-4-12 or -"},
+    };
+    for (const auto& [field, expected] : bad) {
+        const std::string value = field == 10 ? "4c4c4544-0042-3510-8047-b3c04f4e3332" : std::string(41, 'X');
+        EXPECT_EQ(ReadRunRecord(WithField(field, value, line), record).find(expected) != std::string::npos, true)
+            << ReadRunRecord(WithField(field, value, line), record);
+    }
+    RunRecord q2;
+    ASSERT_EQ(ReadRunRecord(Q2Example, q2), "");
+    EXPECT_EQ(q2.uuid, "-") << "a Q2 record names no machine";
+}
+
 TEST(RunRecord, ReadsTheFormatQuorinWritesNowWithItsUnknownFields)
 {
     RunRecord record;
@@ -66,7 +95,7 @@ TEST(RunRecord, ReadsTheFormatQuorinWritesNowWithItsUnknownFields)
     EXPECT_EQ(FormatRunRecord(record), Q2Example);
 
     // Refused before start-up learned the board: no board, flash size or path.
-    const std::string early = "Q2,2026-12-18,07:29:01,-,-,-,/U /Q,-,-,-,refused,usage,0,-,1";
+    const std::string early = "Q3,2026-12-18,07:29:01,-,-,-,-,-,-,-,-,/U /Q,-,-,-,refused,usage,0,-,1";
     ASSERT_EQ(ReadRunRecord(early, record), "");
     EXPECT_EQ(record.board, "-");
     EXPECT_EQ(record.flashKb, "-");
@@ -88,9 +117,10 @@ TEST(RunRecord, RefusesWhatIsNoRecordAndSaysWhy)
         std::string why;
     };
     const Case cases[] = {
-        {WithField(1, "Q3"), "record version \"Q3\" is not one this reader knows (Q2 or Q1)"},
-        {WithField(1, "q1"), "record version \"q1\" is not one this reader knows (Q2 or Q1)"},
-        {"", "record version \"\" is not one this reader knows (Q2 or Q1)"},
+        {WithField(1, "Q9"), "record version \"Q9\" is not one this reader knows (Q3, Q2 or Q1)"},
+        {WithField(1, "Q3"), "14 fields where a Q3 record has 20"},
+        {WithField(1, "q1"), "record version \"q1\" is not one this reader knows (Q3, Q2 or Q1)"},
+        {"", "record version \"\" is not one this reader knows (Q3, Q2 or Q1)"},
         {WithField(1, "Q2"), "14 fields where a Q2 record has 15"},
         {std::string(Example) + ",7", "15 fields where a Q1 record has 14"},
         {"Q1,2026-12-18", "2 fields where a Q1 record has 14"},
@@ -156,10 +186,10 @@ TEST(RunRecord, AFileIsReadLineByLineWhateverItsLineEnds)
         {good + "\n" + good + "\n", 2, {}},              // copied through a Unix tool
         {good + "\r\n\r\n" + good + "\r\n\x1A", 2, {}},  // an empty line, DOS's end-of-file mark
         {good + "\r\n" + good.substr(0, 30), 1, {"K.LOG:2: no line end: the record may be cut short"}},
-        {"Q1,x\r\n" + good + "\r\nQ3\r\n",
+        {"Q1,x\r\n" + good + "\r\nQ9\r\n",
          1,
          {"K.LOG:1: 2 fields where a Q1 record has 14",
-          "K.LOG:3: record version \"Q3\" is not one this reader knows (Q2 or Q1)"}},
+          "K.LOG:3: record version \"Q9\" is not one this reader knows (Q3, Q2 or Q1)"}},
         {"", 0, {}},
     };
     for (const Case& c : cases) {

@@ -67,7 +67,7 @@ std::string WriteShare(const std::string& folder)
         folder, "share/K002/old/RUN.Log",
         Records({{"71BD", "0F.10", "failed", 12}, {"71BD", "0F.10", "updated", 0}, {"71BD", "0F.10", "refused", 15}}));
     Write(folder, "share/K003/QUORIN.LOG",
-          "Q3,2027-01-01,new fields\r\n" + Records({{"71BD", "0F.10", "refused", 41}, {"68AB", "-", "refused", 71}}));
+          "Q9,2027-01-01,new fields\r\n" + Records({{"71BD", "0F.10", "refused", 41}, {"68AB", "-", "refused", 71}}));
     Write(folder, "share/K004/QUORIN.LOG", "");
     Write(folder, "share/K005/QUORIN.LOG", Q2Records);
     Write(folder, "share/notes.txt", Records({{"9999", "0F.99", "failed", 12}}));
@@ -114,7 +114,7 @@ TEST(QuorinFleetTool, SummarisesAShareOfKeysInEachForm)
         EXPECT_EQ(run.exitCode, 1) << run.errors;
         ExpectKept(WithoutFolder(run.output, folder), c.kept);
         EXPECT_EQ(WithoutFolder(run.errors, folder),
-                  "share/K003/QUORIN.LOG:1: record version \"Q3\" is not one this reader knows (Q2 or Q1)\n");
+                  "share/K003/QUORIN.LOG:1: record version \"Q9\" is not one this reader knows (Q3, Q2 or Q1)\n");
     }
 }
 
@@ -193,7 +193,7 @@ TEST(QuorinFleetTool, BadInputEndsWithExitCodeTwo)
     const std::string folder = FreshTestFolder();
     const std::string share = WriteShare(folder);
     fs::create_directories(folder + "empty");
-    const std::string unreadable = Write(folder, "bad/QUORIN.LOG", "Q3,x\r\nQ1,y\r\n");
+    const std::string unreadable = Write(folder, "bad/QUORIN.LOG", "Q9,x\r\nQ1,y\r\n");
     struct Case {
         std::vector<std::string> arguments;
         std::string errors;
@@ -206,7 +206,7 @@ TEST(QuorinFleetTool, BadInputEndsWithExitCodeTwo)
         {{folder + "empty"}, "quorin-fleet: no run record in 0 files\n"},
         {{share + "/K004/QUORIN.LOG"}, "quorin-fleet: no run record in 1 file\n"},
         {{unreadable},
-         unreadable + ":1: record version \"Q3\" is not one this reader knows (Q2 or Q1)\n" + unreadable +
+         unreadable + ":1: record version \"Q9\" is not one this reader knows (Q3, Q2 or Q1)\n" + unreadable +
              ":2: 2 fields where a Q1 record has 14\nquorin-fleet: no run record in 1 file\n"},
     };
     for (const Case& c : cases) {

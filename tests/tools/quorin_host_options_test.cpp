@@ -92,7 +92,7 @@ TEST(QuorinHostProgram, TakesQuorinlogFromItsShell)
     EXPECT_EQ(run.exitCode, 0) << run.output;
     const std::vector<uint8_t> bytes = ReadFile(record);
     const std::string text(bytes.begin(), bytes.end());
-    EXPECT_EQ(text.rfind("Q2,", 0), 0u) << text;
+    EXPECT_EQ(text.rfind("Q3,", 0), 0u) << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
 }
 

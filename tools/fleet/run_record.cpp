@@ -8,7 +8,15 @@ const char* const NewestRecordVersion = RunRecordVersion;
 namespace {
 
 // SwitchesLimit: DOS's command line.
-enum : size_t { SwitchesLimit = 127, NameLimit = 12, VersionLimit = 8, ShownLimit = 24, MostFields = 15 };
+enum : size_t {
+    SwitchesLimit = 127,
+    NameLimit = 12,
+    VersionLimit = 8,
+    ShownLimit = 24,
+    MostFields = RunRecordFieldCount,
+    IdentityLimit = 40,
+    UuidLength = 36,
+};
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsPrintable(char c) { return c >= ' ' && c <= '~'; }
@@ -121,6 +129,52 @@ bool ReadPathOrUnknown(std::string_view text, RunRecord& record)
     return true;
 }
 
+// "-", or printable text without a comma (the split saw to that) of at most 40 characters.
+bool IdentityText(std::string_view text)
+{
+    if (text.empty() || text.size() > IdentityLimit) return false;
+    for (char c : text)
+        if (!IsPrintable(c)) return false;
+    return true;
+}
+
+bool ReadManufacturer(std::string_view text, RunRecord& record)
+{
+    record.manufacturer = text;
+    return IdentityText(text);
+}
+
+bool ReadProduct(std::string_view text, RunRecord& record)
+{
+    record.product = text;
+    return IdentityText(text);
+}
+
+bool ReadSerial(std::string_view text, RunRecord& record)
+{
+    record.serial = text;
+    return IdentityText(text);
+}
+
+bool ReadBoardSerial(std::string_view text, RunRecord& record)
+{
+    record.boardSerial = text;
+    return IdentityText(text);
+}
+
+// "-", or 8-4-4-4-12 upper-case hex digits.
+bool ReadUuid(std::string_view text, RunRecord& record)
+{
+    record.uuid = text;
+    if (Unknown(text)) return true;
+    if (text.size() != UuidLength) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? text[i] != '-' : !(IsDigit(text[i]) || (text[i] >= 'A' && text[i] <= 'F'))) return false;
+    }
+    return true;
+}
+
 bool ReadSwitches(std::string_view text, RunRecord& record)
 {
     if (text.size() > SwitchesLimit) return false;
@@ -196,6 +250,13 @@ const FieldReader RunningReader = {"a running version or -", ReadRunningVersion}
 const FieldReader ImageVersionReader = {"an image version or -", ReadImageVersion};
 const FieldReader AttemptsReader = {"a number of attempts", ReadAttempts};
 const FieldReader ExitReader = {"an exit code from 0 to 255", ReadExitCode};
+const FieldReader BoardOrUnknownReader = {"a board id of four upper-case hex digits or -", ReadBoardOrUnknown};
+const FieldReader FlashKbOrUnknownReader = {"a flash size in KB or -", ReadFlashKbOrUnknown};
+const FieldReader PathOrUnknownReader = {"block, mailbox or -", ReadPathOrUnknown};
+const FieldReader OutcomeReader = {"updated, refused, declined, restored, failed or none", ReadOutcome};
+const FieldReader ReasonReader = {"a reason (tools/README.md) or -", ReadReason};
+const FieldReader CmosReader = {"reset, failed or -", ReadCmos};
+const char IdentityExpected[] = "printable text of at most 40 characters or -";
 
 // Each version's fields in its order, from the date on (the version is read first, apart).
 struct RecordFormat {
@@ -209,17 +270,27 @@ const RecordFormat Formats[] = {
      RunRecordFieldCount,
      {DateReader,
       TimeReader,
-      {"a board id of four upper-case hex digits or -", ReadBoardOrUnknown},
-      {"a flash size in KB or -", ReadFlashKbOrUnknown},
-      {"block, mailbox or -", ReadPathOrUnknown},
+      BoardOrUnknownReader,
+      FlashKbOrUnknownReader,
+      PathOrUnknownReader,
+      {IdentityExpected, ReadManufacturer},
+      {IdentityExpected, ReadProduct},
+      {IdentityExpected, ReadSerial},
+      {"a UUID of upper-case hex digits 8-4-4-4-12 or -", ReadUuid},
+      {IdentityExpected, ReadBoardSerial},
       SwitchesReader,
       ImageFileReader,
       RunningReader,
       ImageVersionReader,
-      {"updated, refused, declined, restored, failed or none", ReadOutcome},
-      {"a reason (tools/README.md) or -", ReadReason},
+      OutcomeReader,
+      ReasonReader,
       AttemptsReader,
-      {"reset, failed or -", ReadCmos},
+      CmosReader,
+      ExitReader}},
+    {"Q2",
+     15,
+     {DateReader, TimeReader, BoardOrUnknownReader, FlashKbOrUnknownReader, PathOrUnknownReader, SwitchesReader,
+      ImageFileReader, RunningReader, ImageVersionReader, OutcomeReader, ReasonReader, AttemptsReader, CmosReader,
       ExitReader}},
     {"Q1",
      14,
@@ -290,7 +361,8 @@ std::string ReadRunRecord(std::string_view line, RunRecord& record)
     for (const RecordFormat& known : Formats)
         if (fields[0] == known.version) format = &known;
     if (format == nullptr)
-        return "record version " + Shown(fields[0]) + " is not one this reader knows (" + RunRecordVersion + " or Q1)";
+        return "record version " + Shown(fields[0]) + " is not one this reader knows (" + RunRecordVersion +
+               ", Q2 or Q1)";
     if (count != format->fields)
         return std::to_string(count) + " fields where a " + format->version + " record has " +
                std::to_string(format->fields);
@@ -305,9 +377,11 @@ std::string ReadRunRecord(std::string_view line, RunRecord& record)
 
 std::string FormatRunRecord(const RunRecord& r)
 {
-    std::string line = r.version + "," + r.date + "," + r.time + "," + r.board + "," + r.flashKb + "," + r.path + "," +
-                       r.switches + "," + r.imageFile + "," + r.runningVersion + "," + r.imageVersion + "," +
-                       OutcomeName(r.outcome) + ",";
+    std::string line = r.version + "," + r.date + "," + r.time + "," + r.board + "," + r.flashKb + "," + r.path + ",";
+    if (r.version == RunRecordVersion)
+        line += r.manufacturer + "," + r.product + "," + r.serial + "," + r.uuid + "," + r.boardSerial + ",";
+    line += r.switches + "," + r.imageFile + "," + r.runningVersion + "," + r.imageVersion + "," +
+            OutcomeName(r.outcome) + ",";
     if (r.version == "Q1")
         return line + std::to_string(r.message) + "," + std::to_string(r.attempts) + "," + std::to_string(r.exitCode);
     return line + ReasonWords[r.reason].value + "," + std::to_string(r.attempts) + "," + CmosWords[r.cmos].value + "," +

@@ -1,6 +1,7 @@
 // One line of a run record file, the line Quorin appends to the file QUORINLOG names at the end of
 // every run. Read strictly: a line that is not exactly a record is refused with why, never guessed at.
-// It reads the format Quorin writes now (base/run_record_format.h) and Q1, that of earlier Quorins.
+// It reads the format Quorin writes now (base/run_record_format.h), and Q2 and Q1, those of earlier
+// Quorins.
 #pragma once
 
 #include <stdint.h>
@@ -11,12 +12,15 @@
 #include "base/run_record_format.h"
 
 struct RunRecord {
-    std::string version;         // "Q2" or "Q1"
-    std::string date;            // YYYY-MM-DD
-    std::string time;            // HH:MM:SS
-    std::string board;           // four upper-case hex digits, or "-"
-    std::string flashKb;         // decimal, or "-"
-    std::string path;            // "block", "mailbox", or "-"
+    std::string version;  // "Q2" or "Q1"
+    std::string date;     // YYYY-MM-DD
+    std::string time;     // HH:MM:SS
+    std::string board;    // four upper-case hex digits, or "-"
+    std::string flashKb;  // decimal, or "-"
+    std::string path;     // "block", "mailbox", or "-"
+    // The machine as its SMBIOS tables name it; "-" when they do not (and in Q2 and Q1 records).
+    std::string manufacturer = UnknownField, product = UnknownField, serial = UnknownField, uuid = UnknownField,
+                boardSerial = UnknownField;
     std::string switches;        // as given, upper-cased; "" for the full-screen run
     std::string imageFile;       // "-" when none was read
     std::string runningVersion;  // "-" when unknown
