@@ -49,7 +49,9 @@ void SetUpDropTable() { dropTablePointer.base = ProgramLinear(dropTable); }
 }
 
 // Int 21h: the caller's registers into dosFrame, the service on its own stack with CS = DS = ES = SS and
-// FS = 0 (flat, for the simulator's moves) and interrupts enabled, as DOS serves, the answer back, CF in the FLAGS that IRET restores, and
+// FS = 0 (flat, for the simulator's moves) and interrupts enabled, as DOS serves, InDOS set all the
+// while interrupts are (a tick's handler that called DOS meanwhile would overwrite dosFrame and the
+// caller's stack), the answer back, CF in the FLAGS that IRET restores, and
 // the data limits dropped last, unless the call comes from the timer tick. The timer's wrapper counts
 // the ticks, and once the machine is halted it leaves the program for good (the BIOS's handler has
 // already told the interrupt controller the tick is done).
@@ -97,9 +99,11 @@ DosEntry:
     xorw %ax, %ax
     movw %ax, %fs
     cld
+    movb $1, %cs:inDos
     sti
     calll DosService
     cli
+    movb $0, %cs:inDos
     lssl %cs:dosCallerStack, %esp
     movw %sp, %bp
     andb $0xFE, 4(%bp)
@@ -232,6 +236,7 @@ RunProgram:
     .globl ReturnToLoader
 ReturnToLoader:
     cli
+    movb $0, %cs:inDos
     movw %cs, %ax
     movw %ax, %ds
     movw %ax, %es

@@ -387,6 +387,9 @@ void SendWrittenFiles()
 
 }  // namespace
 
+// A program's fault ends the machine: what the programs wrote until then comes back all the same.
+void AfterUnguardedFault() { SendWrittenFiles(); }
+
 void RunCases()
 {
     SetUpDropTable();

@@ -359,7 +359,6 @@ void Exit()
     NoteProgramEnd(false);
     FreeBlocksOf(currentPsp);
     CloseProgramHandles();
-    inDos = 0;
     ReturnToLoader();
 }
 
@@ -369,7 +368,6 @@ void KeepResident()
     programEnd.residentParagraphs = Dx();
     ResizeBlock(currentPsp, Dx());
     CloseProgramHandles();
-    inDos = 0;
     ReturnToLoader();
 }
 
@@ -455,17 +453,14 @@ void NoteGsLimit()
 
 void DosService()
 {
-    inDos = 1;
     NoteGsLimit();
     for (const Service& service : Services) {
         if (service.function != Ah()) continue;
         service.answer();
-        inDos = 0;
         return;
     }
     Print("dos: no function ");
     PrintHex(Ah(), 2);
     Print("h\n");
     Fail(ErrorFunction);
-    inDos = 0;
 }
