@@ -329,7 +329,7 @@ TEST(UpdateKey, UpdatesTheNotebookFromItsDiskImage)
     // The collector reads the record out of the key's image itself.
     const ToolRun fleet = RunTool(QUORIN_FLEET_TOOL, {out + "/KEY.IMG"});
     EXPECT_EQ(fleet.exitCode, 0) << fleet.output;
-    EXPECT_NE(fleet.output.find("quorin-fleet: 1 record in 1 file\n"), std::string::npos) << fleet.output;
+    EXPECT_NE(fleet.output.find("quorin-fleet: 1 record in 1 file:"), std::string::npos) << fleet.output;
     EXPECT_NE(fleet.output.find("No machine needs a hand."), std::string::npos) << fleet.output;
 }
 

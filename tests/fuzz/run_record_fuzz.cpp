@@ -37,8 +37,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         runs += group.runs;
     }
     Require(runs == summary.records, "every record is in a group");
-    Require(summary.hands.size() <= summary.records, "a machine needs a hand at most once a record");
+    Require(summary.hands.size() <= summary.unnamedRuns, "a run naming no machine needs a hand at most once");
     for (size_t i = 1; i < summary.hands.size(); ++i)
         Require(summary.hands[i - 1].severity <= summary.hands[i].severity, "worst first");
+
+    size_t named = 0;
+    for (const MachineSummary& machine : summary.machines) {
+        Require(machine.runCount != 0 && machine.latest < summary.runs.size(), "a machine has its latest run");
+        const RunRecord latest = summary.Latest(machine);
+        for (const RunBrief& run : summary.RunsOf(machine)) {
+            Require(run.when <= summary.LatestRun(machine).when, "no run of a machine is later than its latest");
+            const RunRecord record = summary.Record(machine, run);
+            Require(record.date + record.time <= latest.date + latest.time,
+                    "the latest by the record's own date and time");
+        }
+        size_t listed = 0;
+        for (const RunBrief& run : summary.RunsOf(machine)) listed += &run == &summary.LatestRun(machine) ? 1 : 0;
+        Require(listed == 1, "its latest run is among its runs");
+        named += machine.runCount;
+    }
+    Require(named == summary.runs.size(), "the machines' runs are all the named runs");
+    Require(named + summary.unnamedRuns == summary.records, "every record is a machine's or counted by run");
+    uint32_t machines = 0;
+    for (const BoardMachines& board : summary.boards) {
+        Require(board.onTarget <= board.machines && board.notYet.size() == board.machines - board.onTarget,
+                "each machine of a board is on the target or not yet");
+        for (size_t index : board.notYet) Require(!summary.machines[index].onTarget, "not yet means not on it");
+        machines += board.machines;
+    }
+    Require(machines == summary.machines.size(), "every machine is counted under one board");
+    for (size_t i = 1; i < summary.machinesNeedingAHand.size(); ++i)
+        Require(summary.machines[summary.machinesNeedingAHand[i - 1]].severity <=
+                    summary.machines[summary.machinesNeedingAHand[i]].severity,
+                "worst machine first");
     return 0;
 }

@@ -182,7 +182,7 @@ TEST(QuorinFleetTool, LeavesOutAFolderLogThatHoldsNoRecords)
     const ToolRunApart walked = RunToolApart(QUORIN_FLEET_TOOL, {folder});
     EXPECT_EQ(walked.exitCode, 0) << walked.errors;
     EXPECT_EQ(walked.errors, "quorin-fleet: " + run + "FWSIM.LOG: left out, its first line is no run record\n");
-    EXPECT_NE(walked.output.find("quorin-fleet: 2 records in 1 file\n"), std::string::npos) << walked.output;
+    EXPECT_NE(walked.output.find("quorin-fleet: 2 records in 1 file:"), std::string::npos) << walked.output;
     // Named itself, a file is read line by line, whatever it holds.
     const ToolRunApart named = RunToolApart(QUORIN_FLEET_TOOL, {run + "FWSIM.LOG", run + "RUN.LOG"});
     EXPECT_NE(named.errors.find("FWSIM.LOG:1: record version"), std::string::npos) << named.errors;

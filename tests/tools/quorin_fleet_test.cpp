@@ -218,7 +218,83 @@ TEST(QuorinFleetTool, BadInputEndsWithExitCodeTwo)
     }
     const ToolRunApart help = RunToolApart(QUORIN_FLEET_TOOL, {"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_EQ(help.output.rfind("usage: quorin-fleet [--csv | --json] PATH...\n", 0), 0u) << help.output;
+    EXPECT_EQ(help.output.rfind("usage: quorin-fleet [--csv | --json] [--target=VERSION] PATH...\n", 0), 0u)
+        << help.output;
+}
+
+// A roll-out over three days, one key walked from desk to desk: machines refused, declined or failed
+// on one day and updated on another count once, by their latest record; a CMOS reset after the update
+// leaves a machine on the target, and so does a newer BIOS than the target; a machine refused by a
+// rule is not on it yet but needs nobody; the one whose latest update failed needs a hand, with every
+// record of it. Each board has the target of its own BIOS line.
+std::string Q3(const std::string& when, const std::string& machine, const std::string& versions,
+               const std::string& ending)
+{
+    return "Q3," + when + ",68AB,1024,block," + machine + ",/U," + versions + "," + ending + "\r\n";
+}
+
+TEST(QuorinFleetTool, CountsMachinesByTheirLatestRecord)
+{
+    const std::string m1 = "Acme,NB14,SER001,11111111-2222-3333-4444-555555555555,-";
+    const std::string m2 = "Acme,NB14,SER002,-,-";
+    const std::string m3 = "Acme,NB14,-,-,BRD003";
+    const std::string m4 = "Acme,NB14,SER004,-,-";
+    const std::string m5 = "Acme,NB14,SER005,-,-";
+    const std::string m6 = "Acme,NB14,SER006,-,-";
+    const std::string older = "68ABC.BIN,0F.10,0F.20";
+    const std::string day1 = Q3("2026-12-14,09:00:00", m1, older, "refused,on-battery,0,-,1") +
+                             Q3("2026-12-14,09:20:00", m2, older, "failed,write-failed,3,-,1") +
+                             Q3("2026-12-14,09:40:00", m3, older, "updated,-,1,-,0") +
+                             Q3("2026-12-14,10:00:00", m4, older, "declined,confirmation-declined,0,-,0");
+    const std::string day2 = Q3("2026-12-15,09:00:00", m1, older, "updated,-,1,-,0") +
+                             "Q3,2026-12-15,09:30:00,68AB,1024,block," + m3 + ",/X,-,-,-,none,-,0,reset,0\r\n" +
+                             Q3("2026-12-15,10:00:00", m4, "68ABC.BIN,0F.21,0F.20", "refused,older-image,0,-,1") +
+                             Q3("2026-12-15,10:30:00", m5, older, "restored,verify-failed,3,-,1") +
+                             Q3("2026-12-15,11:00:00", m6, "68ABC.BIN,0F.08,0F.20", "refused,upgrade-path,0,-,1");
+    const std::string day3 = Q3("2026-12-16,09:00:00", m2, older, "updated,-,2,-,0") +
+                             "Q3,2026-12-16,09:30:00,71BD,1024,block,Acme,NB15,SER007,-,-,/U,71BDC.BIN,0F.08,0F.10,"
+                             "updated,-,1,-,0\r\n";
+    const std::string folder = FreshTestFolder();
+    // The key's log holds the days out of order: a machine's latest is by date and time, not by line.
+    const std::string log = Write(folder, "KEY/QUORIN.LOG", day3 + day1 + day2);
+    const ToolRunApart run = RunToolApart(QUORIN_FLEET_TOOL, {log});
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    EXPECT_EQ(run.errors, "");
+    const std::string text = WithoutFolder(run.output, folder);
+    EXPECT_NE(text.find("quorin-fleet: 11 records in 1 file: 7 machines\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("68AB  0F.20           6         4       2\n"), std::string::npos) << "m1-m3 on it, m4 past";
+    EXPECT_NE(text.find("71BD  0F.10           1         1       0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Acme NB14 SER006 (board 68AB): runs 0F.08; last 2026-12-15 11:00:00, refused upgrade-path"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("SER004 (board 68AB): runs"), std::string::npos) << text;
+    EXPECT_NE(text.find("1 machine needs a hand"), std::string::npos) << text;
+    EXPECT_NE(text.find("restored Acme NB14 SER005 (board 68AB), runs 0F.10\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("SER002 (board 68AB), runs"), std::string::npos) << "updated on day 3: nobody needs to go";
+    ExpectKept(text, "fleet-machines.txt");
+
+    // With the newest BIOS of the fleet as the target, only the machine that runs it is on it.
+    const ToolRunApart newer = RunToolApart(QUORIN_FLEET_TOOL, {"--target=0F.21", "--csv", log});
+    EXPECT_EQ(newer.exitCode, 1);
+    EXPECT_NE(newer.output.find("68AB,0F.21,6,1,5\r\n71BD,0F.21,1,0,1\r\n"), std::string::npos) << newer.output;
+    ExpectKept(WithoutFolder(RunToolApart(QUORIN_FLEET_TOOL, {"--json", log}).output, folder), "fleet-machines.json");
+
+    // Once the restored and the refused machine are updated, all is well: the one past the target too,
+    // and one that only had its CMOS reset, which never tried the update.
+    const std::string fixed =
+        Write(folder, "KEY2/QUORIN.LOG",
+              day1 + day2 + day3 + Q3("2026-12-17,09:30:00", m5, older, "updated,-,1,-,0") +
+                  Q3("2026-12-17,10:00:00", m6, older, "updated,-,1,-,0") +
+                  "Q3,2026-12-17,10:30:00,68AB,1024,block,Acme,NB14,SER008,-,-,/X,-,-,-,none,-,0,reset,0\r\n");
+    const ToolRunApart well = RunToolApart(QUORIN_FLEET_TOOL, {fixed});
+    EXPECT_EQ(well.exitCode, 0) << well.output;
+    EXPECT_NE(well.output.find("No machine needs a hand."), std::string::npos) << well.output;
+    EXPECT_NE(
+        well.output.find("68AB  0F.20           7         6       1\n      Acme NB14 SER008 (board 68AB): runs -;"),
+        std::string::npos)
+        << well.output;
+    // One target for all boards leaves the other board's machine behind it.
+    EXPECT_EQ(RunToolApart(QUORIN_FLEET_TOOL, {"--target=0F.20", fixed}).exitCode, 1);
 }
 
 }  // namespace

@@ -20,22 +20,29 @@ enum ExitCode { AllWell = 0, NeedsAHand = 1, BadInput = ExitBadUsage };
 enum : uint64_t { RecordFileLimit = 256u << 20 };
 
 const char UsageText[] =
-    "usage: quorin-fleet [--csv | --json] PATH...\n"
+    "usage: quorin-fleet [--csv | --json] [--target=VERSION] PATH...\n"
     "Reads the run records Quorin appends to the file QUORINLOG names (one line a run) from each file\n"
     "PATH names (a key's disk image: its QUORIN.LOG) and from every *.LOG file under each folder PATH\n"
-    "names whose first line is a record, and prints a summary per board and image version (updated,\n"
-    "refused and declined by reason, failed with the original restored, failed without it), then the\n"
-    "machines that need a hand, worst first, each by its record's file and line.\n"
+    "names whose first line is a record. It counts machines, each named by its SMBIOS UUID, else its\n"
+    "serial, else its board's serial, by its latest record: per board, how many run the target version\n"
+    "(or a newer one) and which do not yet, with what their latest run said; then the runs per board\n"
+    "and image version; then the machines that need a hand, worst first, each with every record of it (file and "
+    "line).\n"
+    "Records that name no machine (earlier Quorins, firmware without tables) are counted by run.\n"
     "A line that is no record is named on standard error (FILE:LINE: why) and skipped.\n"
-    "  --csv   the summary and the machines as two CSV tables\n"
+    "  --csv   the same as CSV tables, apart by an empty line\n"
     "  --json  the same as one JSON object\n"
-    "Exit code: 0 no machine needs a hand, 1 one does (tools/README.md says who),\n"
+    "  --target=VERSION  the version every machine should run, or a newer one (default: each board's\n"
+    "                    newest image version in the records)\n"
+    "Exit code: 0 every machine that tried the update runs the target and none needs a hand, 1 one\n"
+    "does not or does (tools/README.md says who needs a hand),\n"
     "2 wrong arguments, a PATH that does not exist, no record at all, or a report that cannot be written.\n";
 
 enum class Format { Text, Csv, Json };
 
 struct Arguments : ToolArguments {
     Format format = Format::Text;  // the PATHs are the positional words
+    std::string target;            // "": each board's newest image version in the records
 };
 
 Arguments ParseArguments(int argc, char** argv)
@@ -45,6 +52,7 @@ Arguments ParseArguments(int argc, char** argv)
     const std::vector<ToolOption> options = {
         {"--csv", nullptr, SetFlag(csv)},
         {"--json", nullptr, SetFlag(json)},
+        {"--target", "VERSION", StoreText(a.target)},
     };
     ParseToolArguments(argc, argv, options, a);
     a.format = csv ? Format::Csv : json ? Format::Json : Format::Text;
@@ -120,7 +128,7 @@ int main(int argc, char** argv)
         for (const std::string& problem : problems) std::fprintf(stderr, "%s\n", problem.c_str());
         problems.clear();
     }
-    const FleetSummary summary = collector.Finish();
+    const FleetSummary summary = collector.Finish(arguments.target);
     if (summary.records == 0) {
         std::fprintf(stderr, "quorin-fleet: no run record in %zu %s\n", filesRead, filesRead == 1 ? "file" : "files");
         return BadInput;
@@ -130,5 +138,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "quorin-fleet: cannot write the report to standard output: %s\n", std::strerror(errno));
         return BadInput;
     }
-    return summary.hands.empty() ? AllWell : NeedsAHand;
+    return summary.AllWell() ? AllWell : NeedsAHand;
 }

@@ -66,10 +66,20 @@ std::string ReasonLabel(const RunRecord& record)
     return ReasonWords[record.reason].value;
 }
 
+std::string ReasonLabel(const RunBrief& run)
+{
+    return run.q1 ? std::to_string(run.message) : std::string(ReasonWords[run.reason].value);
+}
+
 std::string ReasonText(const RunRecord& record)
 {
     if (record.version == "Q1") return MessageLine(record.message);
     return ReasonSentences[record.reason].value;
+}
+
+std::string ReasonText(const RunBrief& run)
+{
+    return run.q1 ? MessageLine(run.message) : std::string(ReasonSentences[run.reason].value);
 }
 
 const char* SeverityName(Severity severity) { return SeverityNames[size_t(severity)].value; }

@@ -6,18 +6,33 @@
 namespace {
 
 // Bytes from 80h on pass as they are: file names are taken to be UTF-8.
-std::string Quoted(const std::string& text)
+void AppendQuoted(std::string& out, std::string_view text)
 {
-    std::string quoted = "\"";
+    out += '"';
     for (char c : text) {
-        if (c == '"' || c == '\\') quoted += std::string("\\") + c;
+        if (c == '"' || c == '\\') Append(out, "\\", std::string_view(&c, 1));
         else if (static_cast<unsigned char>(c) < 0x20) {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\u%04X", unsigned(c));
-            quoted += escaped;
-        } else quoted += c;
+            out += escaped;
+        } else out += c;
     }
-    return quoted + "\"";
+    out += '"';
+}
+
+std::string Quoted(const std::string& text)
+{
+    std::string quoted;
+    AppendQuoted(quoted, text);
+    return quoted;
+}
+
+// `, "name": ` and the text quoted; a field the run never learned is null.
+void AppendText(std::string& out, const char* name, std::string_view text, bool nullWhenUnknown = false)
+{
+    Append(out, ", \"", name, "\": ");
+    if (nullWhenUnknown && text == UnknownField) out += "null";
+    else AppendQuoted(out, text);
 }
 
 std::string Member(const char* name, const std::string& json) { return std::string("\"") + name + "\": " + json; }
@@ -63,8 +78,67 @@ std::string HandJson(const HandNeeded& hand)
            Text("cmos", CmosWords[r.cmos].value) + ", " + Member("exit_code", r.exitCode) + "}";
 }
 
-template <typename Item>
-std::string List(const std::vector<Item>& items, std::string (*json)(const Item&))
+std::string BoardJson(const BoardMachines& board)
+{
+    return "{" + Text("board", board.board) + ", " + Known("target", board.target, false) + ", " +
+           Member("machines", board.machines) + ", " + Member("on_target", board.onTarget) + ", " +
+           Member("not_yet", board.machines - board.onTarget) + "}";
+}
+
+void AppendRun(std::string& out, const FleetSummary& summary, const RunBrief& run)
+{
+    const RunTime time = TimeOf(run);
+    out += "{\"file\": ";
+    AppendQuoted(out, summary.fileNames[run.file]);
+    Append(out, ", \"line\": ", std::to_string(run.line));
+    AppendText(out, "date", time.date);
+    AppendText(out, "time", time.time);
+    AppendText(out, "outcome", OutcomeName(run.outcome));
+    AppendText(out, "reason", ReasonLabel(run));
+    out += "}";
+}
+
+void AppendMachine(std::string& out, const FleetSummary& summary, const MachineSummary& machine)
+{
+    const RunRecord r = summary.Latest(machine);
+    out += "{\"machine\": ";
+    AppendQuoted(out, machine.name);
+    AppendText(out, "manufacturer", r.manufacturer, true);
+    AppendText(out, "product", r.product, true);
+    AppendText(out, "serial", r.serial, true);
+    AppendText(out, "uuid", r.uuid, true);
+    AppendText(out, "board_serial", r.boardSerial, true);
+    AppendText(out, "board", r.board);
+    AppendText(out, "version", machine.version, true);
+    Append(out, ", \"on_target\": ", machine.onTarget ? "true" : "false");
+    AppendText(out, "needs_a_hand", SeverityName(machine.severity));
+    out += ", \"last\": ";
+    AppendRun(out, summary, summary.LatestRun(machine));
+    AppendText(out, "last_message", ReasonText(r));
+    out += ", \"records\": [";
+    const char* apart = "";
+    for (const RunBrief& run : summary.RunsOf(machine)) {
+        out += apart;
+        AppendRun(out, summary, run);
+        apart = ", ";
+    }
+    out += "]}";
+}
+
+// `"name": [` and each machine `indices` name on a line of its own.
+template <typename Index>
+void AppendMachines(std::string& out, const char* name, const FleetSummary& summary, const std::vector<Index>& indices)
+{
+    Append(out, "\"", name, "\": [");
+    for (size_t i = 0; i < indices.size(); ++i) {
+        out += i == 0 ? "\n    " : ",\n    ";
+        AppendMachine(out, summary, summary.machines[indices[i]]);
+    }
+    out += indices.empty() ? "]" : "\n  ]";
+}
+
+template <typename Item, typename Json>
+std::string List(const std::vector<Item>& items, Json json)
 {
     std::string list = "[";
     for (size_t i = 0; i < items.size(); ++i) list += (i == 0 ? "\n    " : ",\n    ") + json(items[i]);
@@ -75,8 +149,17 @@ std::string List(const std::vector<Item>& items, std::string (*json)(const Item&
 
 std::string JsonReport(const FleetSummary& summary)
 {
-    return "{\n  " + Member("files", summary.files) + ",\n  " + Member("records", summary.records) + ",\n  " +
-           Member("unreadable_lines", summary.unreadableLines) + ",\n  " +
-           Member("summary", List(summary.groups, GroupJson)) + ",\n  " +
-           Member("needs_a_hand", List(summary.hands, HandJson)) + "\n}\n";
+    // The members of earlier quorin-fleets first, as they were: needs_a_hand lists the runs that
+    // name no machine; the machines follow.
+    std::string json = "{\n  " + Member("files", summary.files) + ",\n  " + Member("records", summary.records) +
+                       ",\n  " + Member("unreadable_lines", summary.unreadableLines) + ",\n  " +
+                       Member("summary", List(summary.groups, GroupJson)) + ",\n  " +
+                       Member("needs_a_hand", List(summary.hands, HandJson)) + ",\n  " +
+                       Member("unnamed_runs", summary.unnamedRuns) + ",\n  " +
+                       Known("target", summary.target.empty() ? UnknownField : summary.target, false) + ",\n  " +
+                       Member("boards", List(summary.boards, BoardJson)) + ",\n  ";
+    AppendMachines(json, "machines", summary, summary.byName);
+    json += ",\n  ";
+    AppendMachines(json, "machines_needing_a_hand", summary, summary.machinesNeedingAHand);
+    return json + "\n}\n";
 }
