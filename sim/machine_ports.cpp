@@ -4,6 +4,17 @@
 namespace {
 
 enum : uint8_t {
+    // A control word on port 43h: bits 7-6 the channel, 5-4 how the count is written (0: a latch
+    // command), 3-1 the mode, 0 BCD counting.
+    ChannelBits = 0xC0,
+    Channel2 = 0x80,
+    AccessBits = 0x30,
+    AccessLatch = 0x00,
+    AccessLow = 0x10,
+    AccessHigh = 0x20,
+    ModeBits = 0x0E,
+    OneShotMode = 0x00,
+    BcdBit = 0x01,
     Timer2Gate = 0x01,
     Timer2Output = 0x20,
     ControllerCommand = 0x82,
@@ -11,6 +22,9 @@ enum : uint8_t {
     ControllerLocationLow = 0x85,
     ControllerData = 0x86,
 };
+
+// Channel 0 interrupts once a count of 65536: the BIOS's clock.
+enum : uint32_t { ClockTickPeriod = 65536 };
 
 }  // namespace
 
@@ -24,23 +38,8 @@ void MachinePorts::Out(uint16_t port, uint8_t value)
 {
     bus_.Record(LogEntry{LogPortOut, port, value, 0});
     switch (port) {
-    case 0x43:
-        timerMode_ = value;
-        timerLowWritten_ = false;
-        timerArmed_ = false;
-        break;
-    case 0x42:
-        if (!timerLowWritten_) {
-            timerCount_ = value;
-            timerLowWritten_ = true;
-        } else {
-            timerCount_ = uint16_t(timerCount_ | value << 8);
-            timerLowWritten_ = false;
-            // Mode 0: the output goes high once the count has run down; a count of 0 means 65536.
-            timerExpiry_ = ticks_ + (timerCount_ == 0 ? 65536u : timerCount_);
-            timerArmed_ = true;
-        }
-        break;
+    case 0x43: WriteTimerControl(value); break;
+    case 0x42: WriteTimerCount(value); break;
     case 0x61: port61_ = value & 0x0F; break;
     case 0x92: port92_ = value; break;
     case 0x72: cmosIndex_ = value; break;
@@ -65,12 +64,54 @@ uint8_t MachinePorts::In(uint16_t port)
     return value;
 }
 
+void MachinePorts::SetInterruptsEnabled(bool enabled)
+{
+    if (interruptsEnabled_ && !enabled) disabledSince_ = ticks_;
+    interruptsEnabled_ = enabled;
+}
+
+// Channels 0 and 1 are the BIOS's clock and the memory refresh, and the program's waits need channel 2
+// counting once down (mode 0) in binary: anything else is a program that cannot wait as it means to.
+void MachinePorts::WriteTimerControl(uint8_t value)
+{
+    if ((value & ChannelBits) != Channel2)
+        return bus_.Fault("the program wrote a control word for a timer channel other than 2");
+    if ((value & AccessBits) == AccessLatch) return;  // latches the count for a read: nothing changes
+    if ((value & ModeBits) != OneShotMode)
+        return bus_.Fault("the program set timer channel 2 to a mode other than 0: its waits need mode 0");
+    if ((value & BcdBit) != 0)
+        return bus_.Fault("the program set timer channel 2 to count in BCD: its waits count in binary");
+    timerMode_ = value;
+    timerLowWritten_ = false;
+    timerArmed_ = false;
+}
+
+// The count as the control word said it comes: its low byte, its high byte, or both, low first. Mode 0:
+// the output goes high once the count has run down; a count of 0 means 65536.
+void MachinePorts::WriteTimerCount(uint8_t value)
+{
+    const uint8_t access = timerMode_ & AccessBits;
+    if (access == AccessLatch) return bus_.Fault("the program wrote timer channel 2's count before its mode");
+    if (access == AccessLow || (access != AccessHigh && !timerLowWritten_)) {
+        timerCount_ = value;
+        timerLowWritten_ = access != AccessLow;
+        if (timerLowWritten_) return;
+    } else {
+        timerCount_ = uint16_t((access == AccessHigh ? 0 : timerCount_) | value << 8);
+        timerLowWritten_ = false;
+    }
+    timerExpiry_ = ticks_ + (timerCount_ == 0 ? 65536u : timerCount_);
+    timerArmed_ = true;
+}
+
 // A poll of port 61h lasts until the next change of the timer output, so waits end at once
 // in real time while the virtual clock moves by exactly the programmed count.
 uint8_t MachinePorts::ReadSystemControl()
 {
-    const bool counting = timerArmed_ && (port61_ & Timer2Gate) && (timerMode_ & 0xC0) == 0x80;
+    const bool counting = timerArmed_ && (port61_ & Timer2Gate);
     if (counting && ticks_ < timerExpiry_) ticks_ = timerExpiry_;
+    if (!interruptsEnabled_ && ticks_ - disabledSince_ >= ClockTickPeriod)
+        bus_.Fault("interrupts stayed disabled for a whole tick of the BIOS's clock, which loses it");
     const bool output = counting && ticks_ >= timerExpiry_;
     return uint8_t(port61_ | (output ? Timer2Output : 0));
 }

@@ -61,11 +61,25 @@ void InstallNotebook(std::unique_ptr<VirtualNotebook> notebook, std::vector<std:
 
 void CaptureStdout(std::string* capture) { StdoutCapture = capture; }
 
+namespace {
+
+// A program disables interrupts for a few instructions (a port sequence, a mode switch), never across
+// a call to DOS, the BIOS or the firmware: one that left them disabled would lose the machine's ticks
+// and keys from then on.
+void ServiceCall(const char* what)
+{
+    if (CurrentNotebook && !CurrentNotebook->Ports().InterruptsEnabled())
+        throw MachineFault{std::string("the program called ") + what + " with interrupts disabled"};
+}
+
+}  // namespace
+
 void CallInterrupt(uint8_t vector, Registers& regs) { CallInterruptWithBuffer(vector, regs, nullptr, 0); }
 
 void CallInterruptWithBuffer(uint8_t vector, Registers& regs, void* buffer, uint16_t size)
 {
     VirtualNotebook& notebook = Notebook();
+    ServiceCall("a software interrupt");
     TerminalBeforeInterrupt(notebook);
     if (vector == 0x15) {
         ++notebook.Counters().firmwareCalls;
@@ -114,15 +128,19 @@ uint16_t CallVideoInterruptWithText(uint16_t ax, uint16_t bx, uint16_t cx, uint1
     return regs.a.x;
 }
 
+// As the DOS binding switches: interrupts disabled for the trip through protected mode, and enabled
+// after it whatever they were.
 void SetFlatMode(bool on)
 {
     VirtualNotebook& notebook = Notebook();
+    notebook.Ports().SetInterruptsEnabled(false);
     if (on) {
         Port92BeforeFlatMode = notebook.Ports().In(0x92);
         notebook.Ports().Out(0x92, 0x02);
     }
     notebook.SetFlatMode(on);
     if (!on) notebook.Ports().Out(0x92, Port92BeforeFlatMode & ~0x01);  // bit 0 would reset the machine
+    notebook.Ports().SetInterruptsEnabled(true);
 }
 
 uint8_t ReadPhysByte(uint32_t address)
@@ -214,8 +232,20 @@ void ReadPhysicalToProgram(void* bytes, uint32_t address, uint16_t count)
 
 void OutPort8(uint16_t port, uint8_t value) { Notebook().Ports().Out(port, value); }
 uint8_t InPort8(uint16_t port) { return Notebook().Ports().In(port); }
-uint32_t DisableInterrupts() { return 0x0200; }
-void RestoreInterrupts(uint32_t) {}
+// The flags as the processor keeps them: only IF, bit 9, matters here.
+enum : uint32_t { InterruptFlag = 0x0200 };
+
+uint32_t DisableInterrupts()
+{
+    const bool enabled = Notebook().Ports().InterruptsEnabled();
+    Notebook().Ports().SetInterruptsEnabled(false);
+    return enabled ? uint32_t(InterruptFlag) : 0u;
+}
+
+void RestoreInterrupts(uint32_t savedFlags)
+{
+    Notebook().Ports().SetInterruptsEnabled((savedFlags & InterruptFlag) != 0);
+}
 
 bool InProtectedMode() { return Notebook().Profile().cpuMode != CpuModeReal; }
 bool IsIntelProcessor() { return std::strcmp(Notebook().Profile().cpuVendor, "GenuineIntel") == 0; }
@@ -225,6 +255,7 @@ const char* DosArgument(uint16_t index) { return Arguments.at(index).c_str(); }
 
 void DosWriteStdout(const char* bytes, uint16_t count)
 {
+    ServiceCall("DOS");
     if (CurrentNotebook) CurrentNotebook->Record(LogEntry{LogOutput, count, 0, 0});
     if (StdoutCapture != nullptr) {
         StdoutCapture->append(bytes, count);
@@ -246,6 +277,7 @@ const char* FileToOpen(const char* name)
 
 int16_t DosOpenFile(const char* name)
 {
+    ServiceCall("DOS");
     const char* path = FileToOpen(name);
     std::FILE* file = std::fopen(path, "rb");
     if (file == nullptr) return -1;
@@ -262,6 +294,7 @@ int16_t DosOpenFile(const char* name)
 
 int32_t DosReadFile(int16_t handle, void* buffer, uint16_t count)
 {
+    ServiceCall("DOS");
     std::FILE* file = FileOf(handle);
     const size_t read = std::fread(buffer, 1, count, file);
     return std::ferror(file) ? -1 : int32_t(read);
@@ -278,11 +311,13 @@ int32_t DosReadFileToLinear(int16_t handle, uint32_t linear, uint16_t count)
 
 bool DosSeekFile(int16_t handle, uint32_t position)
 {
+    ServiceCall("DOS");
     return std::fseek(FileOf(handle), long(position), SEEK_SET) == 0;
 }
 
 void DosCloseFile(int16_t handle)
 {
+    ServiceCall("DOS");
     std::fclose(FileOf(handle));
     OpenFiles[size_t(handle)] = nullptr;
 }
@@ -290,6 +325,7 @@ void DosCloseFile(int16_t handle)
 // As DOS would: a missing folder or a full disk fails the open, the write or the close.
 bool DosAppendToFile(const char* name, const void* bytes, uint16_t count)
 {
+    ServiceCall("DOS");
     std::FILE* file = std::fopen(name, "ab");
     if (file == nullptr) return false;
     const bool written = std::fwrite(bytes, 1, count, file) == count;
@@ -306,8 +342,17 @@ EnvironmentLookup DosEnvironmentValue(const char* name, char* value, uint16_t ca
     return EnvironmentFound;
 }
 
-uint16_t DosAllocate(uint32_t bytes) { return Notebook().Allocate(bytes); }
-void DosFree(uint16_t segment) { Notebook().Free(segment); }
+uint16_t DosAllocate(uint32_t bytes)
+{
+    ServiceCall("DOS");
+    return Notebook().Allocate(bytes);
+}
+
+void DosFree(uint16_t segment)
+{
+    ServiceCall("DOS");
+    Notebook().Free(segment);
+}
 
 void DosAtExit(void (*routine)()) { AtExitRoutines.push_back(routine); }
 

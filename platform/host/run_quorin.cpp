@@ -3,6 +3,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@
 
 #include "platform/host/virtual_notebook.h"
 #include "platform/platform.h"
+
+extern char** environ;
 
 namespace {
 
@@ -214,15 +217,24 @@ QuorinRun RunQuorin(const MachineProfile& profile, const std::vector<std::string
         run.fault = "pipe failed";
         return run;
     }
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(requestFds[0], 0);
-        dup2(pipeFds[1], ResultFd);
-        for (int fd : {requestFds[0], requestFds[1], pipeFds[0], pipeFds[1]}) {
-            if (fd != 0 && fd != ResultFd) close(fd);
-        }
-        execl("/proc/self/exe", "quorin-child", ChildFlag, static_cast<char*>(nullptr));
-        _exit(127);
+    // Spawned, not forked: the child starts the program afresh at once, and copying a large test
+    // process's page tables first would cost more than the run.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, requestFds[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], ResultFd);
+    for (int fd : {requestFds[0], requestFds[1], pipeFds[0], pipeFds[1]}) {
+        if (fd != 0 && fd != ResultFd) posix_spawn_file_actions_addclose(&actions, fd);
+    }
+    std::string name = "quorin-child", flag = ChildFlag;
+    char* const argv[] = {name.data(), flag.data(), nullptr};
+    pid_t child = 0;
+    const int failed = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) {
+        for (int fd : {requestFds[0], requestFds[1], pipeFds[0], pipeFds[1]}) close(fd);
+        run.fault = "cannot start the program's process";
+        return run;
     }
     close(requestFds[0]);
     close(pipeFds[1]);

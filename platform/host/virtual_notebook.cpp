@@ -52,15 +52,17 @@ void VirtualNotebook::WriteByte(uint32_t address, uint8_t value)
     page[address % PageSize] = value;
 }
 
-// Transfers walk through memory page by page: the last page found is looked up first.
+// Transfers walk through memory page by page, a copy or a compare through two places at once: the
+// pages found last are looked up first, each in the slot its number picks. The work areas lie whole
+// megabytes apart, so the number is mixed first (Fibonacci hashing), not cut to its low bits.
 uint8_t* VirtualNotebook::FindPage(uint32_t number)
 {
-    if (number == lastPageNumber_ && lastPage_ != nullptr) return lastPage_;
+    FoundPage& slot = foundPages_[uint32_t(number * 0x9E3779B1u) >> 29];
+    if (slot.page != nullptr && slot.number == number) return slot.page;
     const auto page = pages_.find(number);
     if (page == pages_.end()) return nullptr;
-    lastPageNumber_ = number;
-    lastPage_ = page->second.data();
-    return lastPage_;
+    slot = FoundPage{number, page->second.data()};
+    return slot.page;
 }
 
 std::vector<uint8_t>& VirtualNotebook::Store(SimStore store, uint32_t offset, uint16_t count)

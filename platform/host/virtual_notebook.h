@@ -119,8 +119,11 @@ private:
     std::vector<uint8_t> staging_;
     NotebookCounters counters_ = {};
     std::map<uint32_t, std::vector<uint8_t>> pages_;  // pages are never removed, so pointers into them stay valid
-    uint32_t lastPageNumber_ = 0;
-    uint8_t* lastPage_ = nullptr;
+    struct FoundPage {
+        uint32_t number;
+        uint8_t* page;
+    };
+    FoundPage foundPages_[8] = {};         // by the top three bits of the hashed page number
     std::map<uint16_t, uint16_t> blocks_;  // segment -> paragraphs
     std::vector<LogEntry> log_;
     bool flatMode_ = false;

@@ -28,9 +28,20 @@ namespace fs = std::filesystem;
 
 const size_t FloppyBytes = 1474560;
 
+// Models of Bochs's own whose CPUID says GenuineIntel and AuthenticAMD; both have the time-stamp
+// counter FWSIM.COM times its handlers with.
+const char* ModelOf(BochsCpu cpu)
+{
+    switch (cpu) {
+    case BochsCpu::Intel: return "pentium";
+    case BochsCpu::Amd: return "amd_k6_2_chomper";
+    }
+    return "";
+}
+
 // Emulated time follows the instruction count alone (sync=none, 4 million a second), so the timer
 // channels and the BIOS tick agree whatever the host's load. 64 MB holds the work areas.
-std::string Config(const fs::path& folder, const std::string& romImage)
+std::string Config(const fs::path& folder, const std::string& romImage, BochsCpu cpu)
 {
     std::ostringstream rc;
     rc << "megs: 64\n"
@@ -43,7 +54,7 @@ std::string Config(const fs::path& folder, const std::string& romImage)
        << "log: \"" << (folder / "bochs.log").string() << "\"\n"
        << "port_e9_hack: enabled=1\n"
        << "clock: sync=none, time0=946681200\n"
-       << "cpu: count=1, ips=4000000\n"
+       << "cpu: model=" << ModelOf(cpu) << ", count=1, ips=4000000\n"
        << "mouse: enabled=0\n"
        << "speaker: enabled=0\n"
        << "panic: action=fatal\n"
@@ -131,7 +142,7 @@ BochsResult RunInBochs(const BochsJob& job)
 
     const fs::path folder = MakeRunFolder("quorin-bochs");
     WriteWhole(folder / "floppy.img", image);
-    WriteWhole(folder / "bochsrc", Config(folder, job.romImage));
+    WriteWhole(folder / "bochsrc", Config(folder, job.romImage, job.cpu));
     // The debugger built into Debian's Bochs: continue at once. Should it stop again (a triple fault
     // resets the machine), it reads standard input, /dev/null, and Bochs ends.
     WriteWhole(folder / "commands", "c\n");

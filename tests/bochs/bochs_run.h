@@ -4,10 +4,14 @@
 
 #include <string>
 
+// The processor Bochs models: what CPUID names as its maker.
+enum class BochsCpu { Intel, Amd };
+
 struct BochsJob {
     std::string bootImage;  // host path: a boot sector and what it loads; padded here to a 1.44 MB floppy
     int timeoutSeconds = 60;
     std::string romImage = "/usr/share/bochs/BIOS-bochs-latest";  // mapped so that it ends at 4 GB
+    BochsCpu cpu = BochsCpu::Amd;
 };
 
 struct BochsResult {

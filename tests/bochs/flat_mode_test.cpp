@@ -95,7 +95,7 @@ const Case Cases[] = {
      "GS read 5EED1234, FS read 600DCAFE; after it port 92h 02, limits GS 64K, DS 64K, ES 64K, FS 4G"},
     {"FWSIM FlatMove 4099 bytes 01600001 -> 01C00003",
      "yes, guards 01C00002=5A 01C01006=5A; FlatSameRange yes, last byte changed no, all but it yes; FlatSum 1000 "
-     "bytes 0F0F0C00, FF4 bytes C3C3C0B7; limits GS 64K, DS 64K, ES 4G, FS 4G"},
+     "bytes 0F0F0C00, FF4 bytes C3C3C0B7; limits GS 64K, DS 64K, ES 64K, FS 4G"},
 };
 
 const BochsResult& Boot()

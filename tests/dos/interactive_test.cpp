@@ -2,82 +2,26 @@
 // host build on the same notebook: the same screens before every key, exit code and flash.
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <ostream>
 #include <string>
-#include <vector>
 
 #include "notebook_in_dosbox.h"
-#include "tests/support/fixtures.h"
+#include "tests/support/screen_comparison.h"
 
 namespace {
-
-enum class FlashAfter { Original, Image, Neither };
-
-struct ScreenCase {
-    const char* name;
-    std::vector<std::string> profile;
-    std::string keys;  // each token one key; quoted texts are split into keys too; A+B come together
-    std::string arguments;
-    int exitCode;  // -1: the firmware took the machine down
-    FlashAfter flash;
-    std::function<void(UpdateMachine&)> setUp = nullptr;  // the flash's BIOS and the image
-};
-
-void PrintTo(const ScreenCase& c, std::ostream* out) { *out << c.name; }
-
-// One text of lines, so that a difference shows as a diff of lines.
-std::string Joined(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    return text;
-}
 
 class DosScreens : public testing::TestWithParam<ScreenCase> {};
 
 TEST_P(DosScreens, MatchTheHostBuild)
 {
     const ScreenCase& c = GetParam();
-    UpdateMachine machine;
-    machine.profile = c.profile;
-    if (c.setUp) c.setUp(machine);
     // DOSBox's processor says GenuineIntel, so the anti-theft warning comes before every update.
-    machine.profile.push_back("cpu_vendor = GenuineIntel");
-    machine.profile.push_back("screen_dump = SCREENS.TXT");
-    // Keys 100 s apart: DOSBox's clock never reaches the next one while the program runs, so no key is
-    // there early to be flushed, on either side, and each box waits for its own key.
-    const std::string keys = SpacedKeys(c.keys, 100000);
-    UpdateMachine hostMachine = machine;
-    hostMachine.profile.push_back("keys = " + keys);
-    std::vector<std::string> arguments;
-    if (!c.arguments.empty()) arguments.push_back(c.arguments);
-    const UpdateResult host = RunUpdate(hostMachine, arguments);
-    const DosUpdateResult dos = RunUpdateInDosbox(machine, keys, c.arguments);
+    const UpdateMachine machine = ScreenCaseMachine(c, UpdateMachine{}, "GenuineIntel");
+    const UpdateResult host = RunScreenCaseOnHost(c, machine);
+    const DosUpdateResult dos = RunUpdateInDosbox(machine, ScreenCaseKeys(c), c.arguments);
 
     ASSERT_FALSE(dos.dosbox.timedOut) << dos.simulatorOutput << dos.dosbox.log;
-    if (c.exitCode >= 0) {
-        EXPECT_EQ(dos.dosbox.exitCode, c.exitCode);
-        EXPECT_EQ(host.run.exitCode, c.exitCode);
-    } else {
-        EXPECT_EQ(dos.dosbox.stoppedOn, "power cycle");
-        EXPECT_EQ(host.run.powerDown, "cycle");
-    }
-    EXPECT_EQ(dos.dosbox.output, host.run.output) << "the console after the screen is gone";
-    EXPECT_TRUE(SameBytes(dos.flashAfter, host.flashAfter));
-    if (c.flash != FlashAfter::Neither) {
-        EXPECT_TRUE(SameBytes(dos.flashAfter, c.flash == FlashAfter::Image ? host.image : host.flashBefore));
-    }
-    // The host adds the screen as the run ended; DOSBox dumps only before keys.
-    ASSERT_FALSE(host.screens.empty());
-    ASSERT_EQ(dos.screens.size(), host.screens.size() - 1);
-    for (size_t i = 0; i < dos.screens.size(); ++i) {
-        EXPECT_EQ(Joined(dos.screens[i].rows), Joined(host.screens[i].rows)) << "screen " << i;
-        EXPECT_EQ(Joined(dos.screens[i].attributes), Joined(host.screens[i].attributes)) << "screen " << i;
-        EXPECT_EQ(dos.screens[i].cursorRow, host.screens[i].cursorRow) << "screen " << i;
-        EXPECT_EQ(dos.screens[i].cursorColumn, host.screens[i].cursorColumn) << "screen " << i;
-        EXPECT_EQ(dos.screens[i].cursorVisible, host.screens[i].cursorVisible) << "screen " << i;
-    }
+    ExpectSameAsHost(c, {dos.dosbox.exitCode, dos.dosbox.stoppedOn, dos.dosbox.output, dos.flashAfter, dos.screens},
+                     host);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,6 +1,6 @@
 // FS with a 4 GB limit, given once at load, and moves from physical memory: one MOVS or CMPS from FS
-// to ES, ES being the simulator's own segment, or segment 0 given a 4 GB limit first (a string
-// instruction writes through ES only).
+// to ES when ES is the simulator's own segment; between two physical places a dword at a time through
+// FS alone, so that no other register's limit changes under the program that called.
 #include "tools/firmware_sim/flat_memory.h"
 
 #include "platform/dos/near_pointer.h"
@@ -11,13 +11,6 @@ namespace {
 
 enum : uint16_t { FastA20Port = 0x92 };
 enum : uint8_t { FastA20Open = 0x02, FastResetBit = 0x01 };
-
-void GiveEsFlatLimit()
-{
-    const uint32_t flags = DisableInterrupts();
-    LoadSegmentLimit(SegmentRegister::Es, SegmentLimit::Flat4GB);
-    RestoreInterrupts(flags);
-}
 
 // FS:ESI to ES:EDI, with ES = `segment` for the while: dwords, then the bytes left.
 void MoveFromFs(uint32_t from, uint16_t segment, uint32_t to, uint32_t count)
@@ -111,14 +104,53 @@ void CopyToSegment(const void* from, uint16_t segment, uint16_t offset, uint16_t
 
 void FlatMove(uint32_t from, uint32_t to, uint32_t count)
 {
-    GiveEsFlatLimit();
-    MoveFromFs(from, 0, to, count);
+    uint32_t dwords = count / 4;
+    // First dword to last, through EAX: ESI and EDI point past the dwords and ECX counts up from
+    // -dwords to 0, so a move to a lower place that overlaps is right too.
+    asm volatile(
+        "jecxz 2f\n\t"
+        "leal (%%esi,%%ecx,4), %%esi\n\t"
+        "leal (%%edi,%%ecx,4), %%edi\n\t"
+        "negl %%ecx\n"
+        "1:\n\t"
+        "movl %%fs:(%%esi,%%ecx,4), %%eax\n\t"
+        "movl %%eax, %%fs:(%%edi,%%ecx,4)\n\t"
+        "incl %%ecx\n\t"
+        "jnz 1b\n"
+        "2:"
+        : "+S"(from), "+D"(to), "+c"(dwords)
+        :
+        : "eax", "memory", "cc");
+    for (uint32_t i = 0; i < count % 4; ++i) FlatWrite8(to + i, FlatRead8(from + i));
 }
 
 bool FlatSameRange(uint32_t a, uint32_t b, uint32_t count)
 {
-    GiveEsFlatLimit();
-    return SameAsFs(a, 0, b, count);
+    uint32_t dwords = count / 4;
+    uint8_t differs;
+    // Dword against dword through FS, first to last, until one differs: ZF clear only then.
+    asm volatile(
+        "cmpl %%ecx, %%ecx\n\t"
+        "jecxz 2f\n\t"
+        "leal (%%esi,%%ecx,4), %%esi\n\t"
+        "leal (%%edi,%%ecx,4), %%edi\n\t"
+        "negl %%ecx\n"
+        "1:\n\t"
+        "movl %%fs:(%%esi,%%ecx,4), %%eax\n\t"
+        "cmpl %%fs:(%%edi,%%ecx,4), %%eax\n\t"
+        "jne 2f\n\t"
+        "incl %%ecx\n\t"
+        "jnz 1b\n"
+        "2:\n\t"
+        "setne %[differs]"
+        : [differs] "=q"(differs), "+S"(a), "+D"(b), "+c"(dwords)
+        :
+        : "eax", "memory", "cc");
+    if (differs != 0) return false;
+    for (uint32_t i = 0; i < count % 4; ++i) {
+        if (FlatRead8(a + i) != FlatRead8(b + i)) return false;
+    }
+    return true;
 }
 
 uint32_t FlatSum(uint32_t address, uint32_t count)

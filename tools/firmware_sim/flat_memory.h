@@ -46,9 +46,8 @@ void FlatFill(uint32_t to, uint8_t value, uint32_t count);
 // limit to give first.
 void CopyToSegment(const void* from, uint16_t segment, uint16_t offset, uint16_t count);
 
-// Between two places in physical memory, as one string instruction each: FS is the source and ES,
-// given a 4 GB limit for it, the destination. The caller's ES keeps that limit after the handler,
-// which real-mode code never notices.
+// Between two places in physical memory, a dword at a time through FS alone: DS, ES and GS keep the
+// limits the caller gave them, so a program's flat mode neither loses nor gains a limit in a handler.
 void FlatMove(uint32_t from, uint32_t to, uint32_t count);
 bool FlatSameRange(uint32_t a, uint32_t b, uint32_t count);
 // 32-bit sum of the little-endian words at `address`; `count` a multiple of 4.

@@ -62,7 +62,10 @@ void ResidentEntry27();
 // Entry for `vector`, as the INT instruction leaves the stack: IP, CS, FLAGS. A call passed on goes
 // with the flags it came with, live and on the stack; a served one returns the model's carry and zero
 // in the FLAGS that IRET restores. The caller may have left the direction flag set; C++ needs it clear.
-// Between the saved and the restored registers, the time-stamp counter times the handler.
+// Between the saved and the restored registers, the time-stamp counter times the handler. The handler
+// runs with interrupts enabled, as the BIOS's own services do: a flush that writes many banks takes
+// longer than a timer tick, and the program's clock must not lose it. A call that arrives meanwhile
+// (the timer's int 1Ch) finds the handler busy and goes on to the previous one.
 asm(R"(
     .macro RESIDENT_ENTRY vector
     .globl ResidentEntry\vector
@@ -102,7 +105,9 @@ ResidentEntry\vector:
     xorw %ax, %ax
     movw %ax, %fs
     pushl $0x\vector
+    sti
     calll ResidentInterrupt
+    cli
     addl $4, %esp
     movb %al, residentServed
     lssl residentCallerStack, %esp

@@ -7,6 +7,9 @@
 
 static_assert(offsetof(DosFrame, ds) == 24 && offsetof(DosFrame, es) == 26 && offsetof(DosFrame, carry) == 28,
               "the entry's offsets");
+static_assert(offsetof(EntryCounts, firmwareDrops) == 4 && offsetof(EntryCounts, timerTicks) == 8 &&
+                  offsetof(EntryCounts, ticksInProgram) == 12 && offsetof(EntryCounts, callsInterruptsOff) == 16,
+              "the entries' counters");
 
 extern "C" {
 
@@ -15,6 +18,10 @@ uint32_t wrapped15;
 uint32_t wrapped16;
 uint32_t wrappedTimer;
 uint8_t inTimerTick;
+EntryCounts entryCounts;
+uint16_t programSegment;
+uint8_t machineHalted;
+uint8_t inDos;
 uint8_t trapBytes[16];
 uint16_t trapCount;
 
@@ -42,11 +49,35 @@ void SetUpDropTable() { dropTablePointer.base = ProgramLinear(dropTable); }
 }
 
 // Int 21h: the caller's registers into dosFrame, the service on its own stack with CS = DS = ES = SS and
-// FS = 0 (flat, for the simulator's moves), the answer back, CF in the FLAGS that IRET restores, and
-// the data limits dropped last, unless the call comes from the timer tick.
+// FS = 0 (flat, for the simulator's moves) and interrupts enabled, as DOS serves, InDOS set all the
+// while interrupts are (a tick's handler that called DOS meanwhile would overwrite dosFrame and the
+// caller's stack), the answer back, CF in the FLAGS that IRET restores, and
+// the data limits dropped last, unless the call comes from the timer tick. The timer's wrapper counts
+// the ticks, and once the machine is halted it leaves the program for good (the BIOS's handler has
+// already told the interrupt controller the tick is done).
 asm(R"(
+    # The frame INT pushed (IP, CS, FLAGS) read through BP: a count when the running program's CS
+    # comes with IF clear; the flags themselves as they were.
+    .macro COUNT_CALL_WITH_INTERRUPTS_OFF
+    pushfw
+    pushw %bp
+    movw %sp, %bp
+    testw $0x200, 8(%bp)
+    jnz 1f
+    pushw %ax
+    movw 6(%bp), %ax
+    cmpw %cs:programSegment, %ax
+    popw %ax
+    jne 1f
+    incl %cs:entryCounts+16
+1:
+    popw %bp
+    popfw
+    .endm
+
     .globl DosEntry
 DosEntry:
+    COUNT_CALL_WITH_INTERRUPTS_OFF
     movl %eax, %cs:dosFrame+0
     movl %ebx, %cs:dosFrame+4
     movl %ecx, %cs:dosFrame+8
@@ -68,7 +99,11 @@ DosEntry:
     xorw %ax, %ax
     movw %ax, %fs
     cld
+    movb $1, %cs:inDos
+    sti
     calll DosService
+    cli
+    movb $0, %cs:inDos
     lssl %cs:dosCallerStack, %esp
     movw %sp, %bp
     andb $0xFE, 4(%bp)
@@ -86,17 +121,41 @@ DosEntry:
     movw %cs:dosCallerFs, %fs
     cmpb $0, %cs:inTimerTick
     jne 3f
-    calll DropDataLimits
+    calll DropLimitsAfterDos
 3:
     iretw
 
     .globl TimerWrapper
 TimerWrapper:
     incb %cs:inTimerTick
+    incl %cs:entryCounts+8
+    pushw %bp
+    movw %sp, %bp
+    pushw %ax
+    movw 4(%bp), %ax
+    cmpw %cs:programSegment, %ax
+    jne 5f
+    incl %cs:entryCounts+12
+5:
+    popw %ax
+    popw %bp
     pushfw
     lcallw *%cs:wrappedTimer
     decb %cs:inTimerTick
+    cmpb $0, %cs:machineHalted
+    je 4f
+    cmpb $0, %cs:inDos
+    je ReturnToLoader
+4:
     iretw
+
+    # Each drop counted by what it came after, then made.
+DropLimitsAfterDos:
+    incl %cs:entryCounts+0
+    jmp DropDataLimits
+DropLimitsAfterFirmware:
+    incl %cs:entryCounts+4
+    jmp DropDataLimits
 
     .globl DropDataLimits
 DropDataLimits:
@@ -128,6 +187,7 @@ DropDataLimits:
     .macro FIRMWARE_WRAPPER vector
     .globl FirmwareWrapper\vector
 FirmwareWrapper\vector:
+    COUNT_CALL_WITH_INTERRUPTS_OFF
     pushfw
     lcallw *%cs:wrapped\vector
     pushw %bp
@@ -140,7 +200,7 @@ FirmwareWrapper\vector:
     orw %ax, 6(%bp)
     popw %ax
     popw %bp
-    calll DropDataLimits
+    calll DropLimitsAfterFirmware
     iretw
     .endm
 
@@ -176,6 +236,7 @@ RunProgram:
     .globl ReturnToLoader
 ReturnToLoader:
     cli
+    movb $0, %cs:inDos
     movw %cs, %ax
     movw %ax, %ds
     movw %ax, %es

@@ -23,6 +23,20 @@ extern uint32_t wrapped16;
 // flat real mode program, guarded or not.
 extern uint32_t wrappedTimer;
 extern uint8_t inTimerTick;
+// What the entries counted since the loader last cleared them: the times they left DS and ES at 64 KB
+// limits after a DOS call and after a firmware call; the timer's interrupts, and those of them that
+// came while the running program's own code ran (its CS); and the DOS and firmware calls that program
+// made with interrupts disabled.
+struct EntryCounts {
+    uint32_t dosDrops, firmwareDrops, timerTicks, ticksInProgram, callsInterruptsOff;
+};
+extern EntryCounts entryCounts;
+// The running program's segment: its PSP, CS, DS, ES and SS.
+extern uint16_t programSegment;
+// Set once the firmware simulator has said that the machine is down: the next timer tick outside DOS
+// ends the running program there, as a harness ends an emulator that waits for ever.
+extern uint8_t machineHalted;
+extern uint8_t inDos;
 // Bytes written to port 42h while the single-step trap ran.
 extern uint8_t trapBytes[16];
 extern uint16_t trapCount;
@@ -34,7 +48,7 @@ void TimerWrapper();
 void TrapEntry();
 
 // Runs the .COM whose PSP is at `psp` (its bytes at offset 100h); returns once its int 21h 4Ch or 31h
-// called ReturnToLoader.
+// called ReturnToLoader, or a timer tick found the machine halted.
 void RunProgram(uint16_t psp);
 [[noreturn]] void ReturnToLoader();
 

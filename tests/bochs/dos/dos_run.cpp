@@ -1,5 +1,6 @@
 // The run on the stand-in DOS, one line each on port E9h: the files from the floppy, FWSIM.COM made
-// resident, QUORIN.COM run with its bytes unchanged, what it left at exit, the binding's bulk calls
+// resident, QUORIN.COM run with its bytes unchanged until it ends or the machine halts, what it left,
+// the limits dropped under it, the timer's ticks and channel 2 as it left it, the binding's bulk calls
 // right after calls that dropped the limits, the counts its timer waits program, then every file a
 // program wrote.
 #include "engine/flash_transfer.h"
@@ -143,6 +144,7 @@ bool RunCom(const char* name, const char* tail, uint8_t console)
     FlatMove(FileAddress(file), base + 0x100, dosFiles[file].size);
     consoleFile = console;
     currentPsp = psp;
+    programSegment = psp;
     RunProgram(psp);
     return true;
 }
@@ -171,6 +173,7 @@ void CaseSimulator()
     PrintDecimal(programEnd.code);
     EndLine();
     if (!programEnd.resident) ShutDown();
+    simulatorLog = FindFile("FWSIM.LOG");
     // Its answers come back with DS and ES at 64 KB limits, as from a firmware that switches modes.
     wrapped15 = FlatRead32(FirmwareVector * 4);
     wrapped16 = FlatRead32(KeyboardVector * 4);
@@ -196,10 +199,31 @@ void PrintMachineState(uint8_t fastA20, bool wraps, const char* const (&limits)[
     PrintLimits(limits);
 }
 
+enum : uint16_t { TimerModePort = 0x43, Channel2DataPort = 0x42 };
+enum : uint8_t {
+    LatchChannel2 = 0x80,
+    // Channel 2, low then high byte, mode 2, binary: not what the program's waits use, so the status
+    // read back afterwards shows whether it programmed the channel.
+    Channel2RateGenerator = 0xB4,
+    // Read-back of channel 2's status alone.
+    ReadBackChannel2Status = 0xE8,
+};
+
+uint32_t TimeStampLow()
+{
+    uint32_t low, high;
+    // RDTSC: Bochs counts it by the instructions run, as it counts the emulated time.
+    asm volatile("rdtsc" : "=a"(low), "=d"(high));
+    return low;
+}
+
 // With A20 closed, as DOS without HIMEM has it, so that leaving flat mode has something to put back.
+// The limit drops, the timer's ticks and the emulated time are counted from the program's start to its
+// end; channel 2 is read back right after it.
 void CaseQuorin()
 {
     SetA20(false);
+    OutPort8(TimerModePort, Channel2RateGenerator);
     const char* before[3] = {LimitOf(Segment::Gs), LimitOf(Segment::Ds), LimitOf(Segment::Es)};
     Print("before QUORIN.COM: ");
     PrintMachineState(InPort8(FastA20Port), A20Wraps(), before);
@@ -208,14 +232,26 @@ void CaseQuorin()
     Print(directory.quorinTail);
     Print(": ");
     gsLimits.watched = true;
+    entryCounts = EntryCounts{};
+    const uint32_t start = TimeStampLow();
     const bool started = RunCom("QUORIN.COM", directory.quorinTail, CreateFile("CONSOLE.TXT"));
+    const uint32_t instructions = TimeStampLow() - start;
+    const EntryCounts counts = entryCounts;
     gsLimits.watched = false;
     if (!started) {
         Print("cannot start\n");
         ShutDown();
     }
-    Print("exit code ");
-    PrintDecimal(programEnd.code);
+    OutPort8(TimerModePort, ReadBackChannel2Status);
+    const uint8_t channel2 = InPort8(Channel2DataPort);
+    if (haltedOn != nullptr) {
+        EndHaltedProgram();
+        Print("halted on ");
+        Print(haltedOn);
+    } else {
+        Print("exit code ");
+        PrintDecimal(programEnd.code);
+    }
     EndLine();
     Print("GS at QUORIN.COM's DOS calls:");
     for (uint8_t i = 0; i < gsLimits.count; ++i) {
@@ -225,6 +261,23 @@ void CaseQuorin()
     EndLine();
     Print("at QUORIN.COM's exit: ");
     PrintMachineState(programEnd.fastA20, programEnd.wraps, programEnd.limits);
+    EndLine();
+    Print("limits dropped while QUORIN.COM ran: after DOS calls ");
+    PrintDecimal(counts.dosDrops);
+    Print(", after firmware calls ");
+    PrintDecimal(counts.firmwareDrops);
+    EndLine();
+    Print("while QUORIN.COM ran: instructions ");
+    PrintDecimal(instructions);
+    Print(", timer ticks ");
+    PrintDecimal(counts.timerTicks);
+    Print(", of them in its own code ");
+    PrintDecimal(counts.ticksInProgram);
+    Print("; its DOS and firmware calls with interrupts disabled ");
+    PrintDecimal(counts.callsInterruptsOff);
+    EndLine();
+    Print("timer channel 2 status after QUORIN.COM: ");
+    PrintHex(channel2, 2);
     EndLine();
 }
 
@@ -282,9 +335,6 @@ void CaseBulkCallsAfterDroppedLimits()
     SetFlatMode(false);
 }
 
-enum : uint16_t { TimerModePort = 0x43, Channel2DataPort = 0x42 };
-enum : uint8_t { LatchChannel2 = 0x80 };
-
 // The count each wait writes to timer channel 2, as the single-step trap sees the OUTs to port 42h.
 void CaseTimerCounts()
 {
@@ -336,6 +386,9 @@ void SendWrittenFiles()
 }
 
 }  // namespace
+
+// A program's fault ends the machine: what the programs wrote until then comes back all the same.
+void AfterUnguardedFault() { SendWrittenFiles(); }
 
 void RunCases()
 {

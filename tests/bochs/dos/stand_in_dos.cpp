@@ -13,6 +13,8 @@ uint8_t consoleFile = NoFile;
 uint16_t currentPsp;
 ProgramEnd programEnd;
 GsLimits gsLimits;
+uint8_t simulatorLog = NoFile;
+const char* haltedOn;
 
 namespace {
 
@@ -43,8 +45,6 @@ uint16_t arenaFirst, arenaEnd;
 // Int 21h 58h: where an allocation goes, the lowest gap that fits (first fit) or the highest (last fit).
 enum : uint16_t { FirstFit = 0, LastFit = 2 };
 uint16_t allocationStrategy = FirstFit;
-
-uint8_t inDos;
 
 uint8_t Ah() { return uint8_t(dosFrame.eax >> 8); }
 uint8_t Al() { return uint8_t(dosFrame.eax); }
@@ -155,6 +155,27 @@ void Read()
     SetAx(count);
 }
 
+// The lines of the simulator's log that mean the machine is down: a power-down or a fault of the notebook.
+const char* const StopTexts[] = {"power cycle", "power off", "power lost", "fault: "};
+
+bool HoldsText(uint32_t address, uint16_t count, const char* text)
+{
+    for (uint16_t at = 0; at < count; ++at) {
+        uint16_t n = 0;
+        while (text[n] != '\0' && at + n < count && FlatRead8(address + at + n) == uint8_t(text[n])) ++n;
+        if (text[n] == '\0') return true;
+    }
+    return false;
+}
+
+void WatchForHalt(uint32_t address, uint16_t count)
+{
+    for (const char* text : StopTexts) {
+        if (haltedOn == nullptr && HoldsText(address, count, text)) haltedOn = text;
+    }
+    machineHalted = haltedOn != nullptr;
+}
+
 void Write()
 {
     const uint8_t file = FileOf(Bx());
@@ -171,6 +192,7 @@ void Write()
                            : FileCapacity - position < Cx() ? uint16_t(FileCapacity - position)
                                                             : Cx();
     FlatMove(CallerLinear(dosFrame.ds, Dx()), FileAddress(file) + position, count);
+    if (file == simulatorLog) WatchForHalt(FileAddress(file) + position, count);
     position += count;
     if (position > written.size) written.size = position;
     SetAx(count);
@@ -319,12 +341,24 @@ void CloseProgramHandles()
     for (Handle& handle : handles) handle.file = NoFile;
 }
 
+}  // namespace
+
+void EndHaltedProgram()
+{
+    NoteProgramEnd(false);
+    programEnd.code = 0;
+    FreeBlocksOf(currentPsp);
+    CloseProgramHandles();
+    machineHalted = 0;
+}
+
+namespace {
+
 void Exit()
 {
     NoteProgramEnd(false);
     FreeBlocksOf(currentPsp);
     CloseProgramHandles();
-    inDos = 0;
     ReturnToLoader();
 }
 
@@ -334,7 +368,6 @@ void KeepResident()
     programEnd.residentParagraphs = Dx();
     ResizeBlock(currentPsp, Dx());
     CloseProgramHandles();
-    inDos = 0;
     ReturnToLoader();
 }
 
@@ -420,17 +453,14 @@ void NoteGsLimit()
 
 void DosService()
 {
-    inDos = 1;
     NoteGsLimit();
     for (const Service& service : Services) {
         if (service.function != Ah()) continue;
         service.answer();
-        inDos = 0;
         return;
     }
     Print("dos: no function ");
     PrintHex(Ah(), 2);
     Print("h\n");
     Fail(ErrorFunction);
-    inDos = 0;
 }

@@ -4,9 +4,9 @@
 
 #include <stdint.h>
 
-enum : uint8_t { MaxFiles = 10, NoFile = 0xFF };
+enum : uint8_t { MaxFiles = 12, NoFile = 0xFF };
 // A file's bytes live at its slot. 2 MB apart and at most 1 MB long, so no file byte has address bit
-// 20 set: they stay where they are whether A20 is open or not.
+// 20 set: they stay where they are whether A20 is open or not. The last slot ends below 64 MB.
 enum : uint32_t { FileBase = 0x02800000, FileSlot = 0x00200000, FileCapacity = 0x00100000 };
 
 struct DosFile {
@@ -52,6 +52,13 @@ struct GsLimits {
     const char* limits[GsLimitChanges];
 };
 extern GsLimits gsLimits;
+
+// The firmware simulator's log, watched for the line that says the machine went down; the stop text
+// seen there, or null.
+extern uint8_t simulatorLog;
+extern const char* haltedOn;
+// After a program the halted machine left for good: what it left, its blocks and handles freed.
+void EndHaltedProgram();
 
 // Whether a write at FFFF:0710 lands on 0000:0700.
 bool A20Wraps();

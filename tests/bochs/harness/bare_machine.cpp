@@ -159,6 +159,7 @@ __attribute__((naked)) bool RunGuarded(void (*)())
     Print(":");
     PrintHex(faultIp, 4);
     Print("\n");
+    if (AfterUnguardedFault) AfterUnguardedFault();
     ShutDown();
 }
 

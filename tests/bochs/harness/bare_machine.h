@@ -26,3 +26,5 @@ void FarWriteByte(uint16_t segment, uint16_t offset, uint8_t value);
 
 // Defined by the cases.
 void RunCases();
+// Defined by cases that have more to hand back when an exception outside a guarded body ends the run.
+[[gnu::weak]] void AfterUnguardedFault();

@@ -489,8 +489,8 @@ void CaseProgramBesideSimulator()
     EndLine();
 }
 
-// The resident simulator's moves between two physical places, from ES at 64 KB: each gives ES its
-// 4 GB limit, and GS and DS keep theirs.
+// The resident simulator's moves between two physical places, from GS, DS and ES at 64 KB: they go
+// through FS alone and leave every other limit as they found it.
 void CaseSimulatorMoves()
 {
     FlatCopyOut(pattern, NewImageArea + 1, ProgramBytes);
